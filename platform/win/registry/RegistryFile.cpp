@@ -1,0 +1,387 @@
+#include "platform/win/registry/RegistryFile.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kestrix::registry {
+
+namespace {
+
+struct XmlDocDeleter {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocDeleter>;
+
+struct XmlCharDeleter {
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharDeleter>;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and tells whether the close succeeded (it can report a late write error).
+    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
+
+private:
+    int m_fd;
+};
+
+constexpr std::string_view kRoot = "registry";
+constexpr std::string_view kHive = "hive";
+constexpr std::string_view kKey = "key";
+constexpr std::string_view kValue = "value";
+constexpr std::string_view kTextType = "REG_SZ";
+constexpr std::string_view kNumberType = "REG_DWORD";
+
+const xmlChar* X(std::string_view literal) {
+    return reinterpret_cast<const xmlChar*>(literal.data());
+}
+
+void InitXml() {
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+// Keeps libxml2's complaints about a damaged file off the terminal.
+void IgnoreXmlError(void* /*context*/, xmlError* /*error*/) {}
+
+class QuietXmlErrors {
+public:
+    QuietXmlErrors()
+        : m_handler(xmlStructuredError)
+        , m_context(xmlStructuredErrorContext) {
+        xmlSetStructuredErrorFunc(nullptr, IgnoreXmlError);
+    }
+    ~QuietXmlErrors() { xmlSetStructuredErrorFunc(m_context, m_handler); }
+    QuietXmlErrors(const QuietXmlErrors&) = delete;
+    QuietXmlErrors& operator=(const QuietXmlErrors&) = delete;
+
+private:
+    xmlStructuredErrorFunc m_handler;
+    void* m_context;
+};
+
+// True when the text can be an XML attribute as it is: valid UTF-8 without the
+// control characters XML cannot carry.
+bool FitsXml(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                return false;
+            }
+            ++i;
+            continue;
+        }
+        std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (length == 0 || c > 0xF4 || i + length > text.size()) {
+            return false;
+        }
+        std::uint32_t code = c & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+        if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
+            code == 0xFFFF) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string ToHex(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (char byte : bytes) {
+        auto c = static_cast<unsigned char>(byte);
+        hex.push_back(digits[c >> 4]);
+        hex.push_back(digits[c & 0x0F]);
+    }
+    return hex;
+}
+
+bool FromHex(std::string_view hex, std::string& bytes) {
+    if (hex.size() % 2 != 0) {
+        return false;
+    }
+    bytes.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        unsigned value = 0;
+        auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+        if (error != std::errc() || end != hex.data() + i + 2) {
+            return false;
+        }
+        bytes.push_back(static_cast<char>(value));
+    }
+    return true;
+}
+
+// Writes `text` as attribute `name`, or as `name-hex` when XML cannot carry it.
+void PutText(xmlNode* node, std::string_view name, std::string_view text) {
+    if (FitsXml(text)) {
+        xmlNewProp(node, X(name), X(std::string(text)));
+    } else {
+        std::string hexName = std::string(name) + "-hex";
+        xmlNewProp(node, X(hexName), X(ToHex(text)));
+    }
+}
+
+bool GetText(xmlNode* node, std::string_view name, std::string& text) {
+    if (XmlCharPtr plain{xmlGetProp(node, X(std::string(name)))}) {
+        text = reinterpret_cast<const char*>(plain.get());
+        return true;
+    }
+    std::string hexName = std::string(name) + "-hex";
+    if (XmlCharPtr hex{xmlGetProp(node, X(hexName))}) {
+        return FromHex(reinterpret_cast<const char*>(hex.get()), text);
+    }
+    return false;
+}
+
+bool IsElement(const xmlNode* node, std::string_view name) {
+    return node->type == XML_ELEMENT_NODE &&
+           std::string_view(reinterpret_cast<const char*>(node->name)) == name;
+}
+
+void WriteKey(xmlNode* element, const RegistryKeyNode& key) {
+    for (const auto& [folded, value] : key.Values()) {
+        xmlNode* child = xmlNewChild(element, nullptr, X(kValue), nullptr);
+        PutText(child, "name", value.name);
+        if (value.type == REG_DWORD) {
+            DWORD number = 0;
+            std::memcpy(&number, value.bytes.data(), sizeof(number));
+            xmlNewProp(child, X("type"), X(kNumberType));
+            xmlNewProp(child, X("data"), X(std::to_string(number)));
+        } else {
+            xmlNewProp(child, X("type"), X(kTextType));
+            // No data attribute at all stands for a value without any bytes.
+            if (!value.bytes.empty()) {
+                PutText(child, "data",
+                        std::string_view(value.bytes).substr(0, value.bytes.size() - 1));
+            }
+        }
+    }
+    for (std::size_t i = 0; i < key.SubKeyCount(); ++i) {
+        const RegistryKeyNode* sub = key.SubKeyAt(i);
+        xmlNode* child = xmlNewChild(element, nullptr, X(kKey), nullptr);
+        PutText(child, "name", sub->Name());
+        WriteKey(child, *sub);
+    }
+}
+
+bool ReadValue(xmlNode* element, RegistryKeyNode& key) {
+    std::string name;
+    std::string type;
+    if (!GetText(element, "name", name) || !GetText(element, "type", type)) {
+        return false;
+    }
+    std::string data;
+    bool hasData = GetText(element, "data", data);
+    if (type == kNumberType) {
+        DWORD number = 0;
+        auto [end, error] = std::from_chars(data.data(), data.data() + data.size(), number);
+        if (!hasData || error != std::errc() || end != data.data() + data.size()) {
+            return false;
+        }
+        key.SetValue(name, REG_DWORD,
+                     std::string(reinterpret_cast<const char*>(&number), sizeof(number)));
+        return true;
+    }
+    if (type == kTextType) {
+        if (hasData) {
+            data.resize(::strnlen(data.c_str(), data.size()));
+            data.push_back('\0');
+        }
+        key.SetValue(name, REG_SZ, std::move(data));
+        return true;
+    }
+    return false;
+}
+
+bool ReadKey(xmlNode* element, RegistryKeyNode& key) {
+    for (xmlNode* child = element->children; child != nullptr; child = child->next) {
+        if (IsElement(child, kValue)) {
+            if (!ReadValue(child, key)) {
+                return false;
+            }
+        } else if (IsElement(child, kKey)) {
+            std::string name;
+            if (!GetText(child, "name", name) || name.empty() ||
+                name.find('\\') != std::string::npos || name.size() > kMaxRegistryKeyName) {
+                return false;
+            }
+            if (!ReadKey(child, key.AddSubKey(name))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content, int& error) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        error = errno;
+        return false;
+    }
+    content.clear();
+    char buffer[65536];
+    while (true) {
+        ssize_t got = ::read(fd.get(), buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = errno;
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+bool Serialize(const RegistryHives& hives, std::string& bytes) {
+    XmlDocPtr doc{xmlNewDoc(X("1.0"))};
+    if (!doc) {
+        return false;
+    }
+    xmlNode* root = xmlNewNode(nullptr, X(kRoot));
+    xmlDocSetRootElement(doc.get(), root);
+    for (const RegistryKeyNode* hive : {&hives.currentUser, &hives.classesRoot}) {
+        xmlNode* element = xmlNewChild(root, nullptr, X(kHive), nullptr);
+        xmlNewProp(element, X("name"), X(hive->Name()));
+        WriteKey(element, *hive);
+    }
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc.get(), &text, &size, "UTF-8", 1);
+    XmlCharPtr owned{text};
+    if (!owned || size <= 0) {
+        return false;
+    }
+    bytes.assign(reinterpret_cast<const char*>(owned.get()), static_cast<std::size_t>(size));
+    return true;
+}
+
+} // namespace
+
+RegistryFile::LoadResult RegistryFile::Load(const std::string& path, RegistryHives& hives) {
+    hives = RegistryHives{};
+    std::string content;
+    int error = 0;
+    if (!ReadWholeFile(path, content, error)) {
+        return error == ENOENT ? LoadResult::Missing : LoadResult::Unreadable;
+    }
+    InitXml();
+    XmlDocPtr doc;
+    {
+        QuietXmlErrors quiet;
+        doc.reset(xmlReadMemory(content.data(), static_cast<int>(content.size()), path.c_str(),
+                                nullptr, XML_PARSE_NONET));
+    }
+    xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (root == nullptr || !IsElement(root, kRoot)) {
+        return LoadResult::Corrupt;
+    }
+    for (xmlNode* child = root->children; child != nullptr; child = child->next) {
+        if (!IsElement(child, kHive)) {
+            continue;
+        }
+        std::string name;
+        GetText(child, "name", name);
+        RegistryKeyNode* hive = name == hives.currentUser.Name()   ? &hives.currentUser
+                                : name == hives.classesRoot.Name() ? &hives.classesRoot
+                                                                   : nullptr;
+        if (hive != nullptr && !ReadKey(child, *hive)) {
+            hives = RegistryHives{};
+            return LoadResult::Corrupt;
+        }
+    }
+    return LoadResult::Loaded;
+}
+
+bool RegistryFile::Save(const std::string& path, const RegistryHives& hives,
+                        const std::function<void()>& beforeRename) {
+    InitXml();
+    std::string bytes;
+    if (!Serialize(hives, bytes)) {
+        return false;
+    }
+    std::filesystem::path target(path);
+    std::filesystem::path folder = target.parent_path();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        std::filesystem::create_directories(folder.parent_path(), ec);
+        // The store holds the user's settings: keep its folder private.
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        return false;
+    }
+    bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close();
+    if (written && beforeRename) {
+        beforeRename();
+    }
+    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) {
+        ::fsync(dir.get());
+    }
+    return true;
+}
+
+} // namespace kestrix::registry

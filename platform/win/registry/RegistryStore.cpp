@@ -1,0 +1,438 @@
+#include "platform/win/registry/RegistryStore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <pwd.h>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace kestrix {
+
+enum class RegistryHive { CurrentUser, ClassesRoot };
+
+// A key handle names its key by path rather than by node, so a handle whose key
+// was deleted answers ERROR_KEY_DELETED instead of pointing into freed memory.
+// The predefined roots are plain static objects that live as long as the process.
+struct RegistryKeyHandle {
+    RegistryHive hive;
+    REGSAM access;
+    bool predefined;
+};
+
+namespace {
+
+struct OpenRegistryKey : RegistryKeyHandle {
+    std::vector<std::string> path; // folded names below the hive
+};
+
+RegistryKeyHandle g_currentUser{RegistryHive::CurrentUser, KEY_ALL_ACCESS, true};
+RegistryKeyHandle g_classesRoot{RegistryHive::ClassesRoot, KEY_ALL_ACCESS, true};
+
+const std::vector<std::string>& PathOf(HKEY key) {
+    static const std::vector<std::string> root;
+    return key->predefined ? root : static_cast<OpenRegistryKey*>(key)->path;
+}
+
+// "A\B\C" into its names. One trailing backslash is allowed (key paths are often
+// written with one); an empty name anywhere else is a malformed path.
+LONG SplitKeyPath(const char* subKey, std::vector<std::string>& parts) {
+    parts.clear();
+    if (subKey == nullptr || *subKey == '\0') {
+        return ERROR_SUCCESS;
+    }
+    std::string_view rest(subKey);
+    if (rest.back() == '\\') {
+        rest.remove_suffix(1);
+    }
+    while (true) {
+        std::size_t cut = rest.find('\\');
+        std::string_view part = rest.substr(0, cut);
+        if (part.empty()) {
+            return ERROR_BAD_PATHNAME;
+        }
+        if (part.size() > kMaxRegistryKeyName) {
+            return ERROR_INVALID_PARAMETER;
+        }
+        parts.emplace_back(part);
+        if (cut == std::string_view::npos) {
+            return ERROR_SUCCESS;
+        }
+        rest.remove_prefix(cut + 1);
+    }
+}
+
+HKEY MakeHandle(HKEY parent, const std::vector<std::string>& parts, REGSAM access) {
+    auto* key = new OpenRegistryKey{};
+    key->hive = parent->hive;
+    key->access = access;
+    key->predefined = false;
+    key->path = PathOf(parent);
+    for (const std::string& part : parts) {
+        key->path.push_back(registry::FoldName(part));
+    }
+    return key;
+}
+
+std::string ResolveStorePath() {
+    std::string base;
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome != nullptr && configHome[0] == '/') {
+        base = configHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home != nullptr && home[0] == '/') {
+            base = std::string(home) + "/.config";
+        } else {
+            passwd entry{};
+            passwd* found = nullptr;
+            std::vector<char> buffer(16384);
+            if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+                found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+                base = std::string(found->pw_dir) + "/.config";
+            }
+        }
+    }
+    if (base.empty()) {
+        return {};
+    }
+    return base + "/kestrix/registry.xml";
+}
+
+// A file that is not a store file is kept beside it under a new name, so
+// starting afresh loses nothing the user might still want.
+void SetAsideCorruptFile(const std::string& path) {
+    std::string aside = path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    if (std::rename(path.c_str(), aside.c_str()) == 0) {
+        std::fprintf(stderr, "kestrix: %s is damaged; kept as %s, starting with an empty store\n",
+                     path.c_str(), aside.c_str());
+    } else {
+        std::fprintf(stderr, "kestrix: %s is damaged and could not be set aside: %s\n",
+                     path.c_str(), std::strerror(errno));
+    }
+}
+
+} // namespace
+
+HKEY const HKEY_CURRENT_USER = &g_currentUser;
+HKEY const HKEY_CLASSES_ROOT = &g_classesRoot;
+
+void ReloadRegistryStore() {
+    registry::RegistryStore::Instance().Reload();
+}
+
+namespace registry {
+
+RegistryStore& RegistryStore::Instance() {
+    // Never destroyed: threads still running at exit may use the store.
+    static RegistryStore* store = new RegistryStore();
+    return *store;
+}
+
+void RegistryStore::Reload() {
+    std::lock_guard lock(m_mutex);
+    m_loaded = false;
+    m_path.clear();
+    m_hives = RegistryHives{};
+}
+
+LONG RegistryStore::EnsureLoaded() {
+    if (m_loaded) {
+        return ERROR_SUCCESS;
+    }
+    m_path = ResolveStorePath();
+    RegistryHives hives;
+    if (!m_path.empty()) {
+        switch (RegistryFile::Load(m_path, hives)) {
+        case RegistryFile::LoadResult::Loaded:
+        case RegistryFile::LoadResult::Missing:
+            break;
+        case RegistryFile::LoadResult::Corrupt:
+            SetAsideCorruptFile(m_path);
+            hives = RegistryHives{};
+            break;
+        case RegistryFile::LoadResult::Unreadable:
+            // Nothing is kept in memory, so no write can replace the file
+            // with an empty store; the next call tries again.
+            return ERROR_REGISTRY_IO_FAILED;
+        }
+    }
+    m_hives = std::move(hives);
+    m_loaded = true;
+    return ERROR_SUCCESS;
+}
+
+RegistryKeyNode* RegistryStore::Resolve(HKEY key, LONG& error) {
+    if (key == nullptr) {
+        error = ERROR_INVALID_HANDLE;
+        return nullptr;
+    }
+    error = EnsureLoaded();
+    if (error != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    RegistryKeyNode* node =
+        key->hive == RegistryHive::CurrentUser ? &m_hives.currentUser : &m_hives.classesRoot;
+    for (const std::string& part : PathOf(key)) {
+        node = node->FindSubKey(part);
+        if (node == nullptr) {
+            error = ERROR_KEY_DELETED;
+            return nullptr;
+        }
+    }
+    return node;
+}
+
+LONG RegistryStore::Save() {
+    if (m_path.empty() || !RegistryFile::Save(m_path, m_hives)) {
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::CreateKey(HKEY parent, const char* subKey, REGSAM access, HKEY* result,
+                              DWORD* disposition) {
+    if (result == nullptr) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    *result = nullptr;
+    std::vector<std::string> parts;
+    if (LONG error = SplitKeyPath(subKey, parts); error != ERROR_SUCCESS) {
+        return error;
+    }
+    std::lock_guard lock(m_mutex);
+    LONG error = ERROR_SUCCESS;
+    RegistryKeyNode* node = Resolve(parent, error);
+    if (node == nullptr) {
+        return error;
+    }
+    std::size_t existing = 0;
+    for (RegistryKeyNode* walk = node; existing < parts.size(); ++existing) {
+        walk = walk->FindSubKey(parts[existing]);
+        if (walk == nullptr) {
+            break;
+        }
+    }
+    bool created = existing < parts.size();
+    if (created) {
+        if ((parent->access & KEY_CREATE_SUB_KEY) == 0) {
+            return ERROR_ACCESS_DENIED;
+        }
+        RegistryHives backup = m_hives;
+        RegistryKeyNode* walk = node;
+        for (const std::string& part : parts) {
+            walk = &walk->AddSubKey(part);
+        }
+        if (LONG saved = Save(); saved != ERROR_SUCCESS) {
+            m_hives = std::move(backup);
+            return saved;
+        }
+    }
+    if (disposition != nullptr) {
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    }
+    *result = MakeHandle(parent, parts, access);
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::OpenKey(HKEY parent, const char* subKey, REGSAM access, HKEY* result) {
+    if (result == nullptr) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    *result = nullptr;
+    std::vector<std::string> parts;
+    if (LONG error = SplitKeyPath(subKey, parts); error != ERROR_SUCCESS) {
+        return error;
+    }
+    std::lock_guard lock(m_mutex);
+    LONG error = ERROR_SUCCESS;
+    RegistryKeyNode* node = Resolve(parent, error);
+    if (node == nullptr) {
+        return error;
+    }
+    for (const std::string& part : parts) {
+        node = node->FindSubKey(part);
+        if (node == nullptr) {
+            return ERROR_FILE_NOT_FOUND;
+        }
+    }
+    *result = MakeHandle(parent, parts, access);
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::CloseKey(HKEY key) {
+    if (key == nullptr) {
+        return ERROR_INVALID_HANDLE;
+    }
+    if (!key->predefined) {
+        delete static_cast<OpenRegistryKey*>(key);
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::QueryValue(HKEY key, const char* name, DWORD* type, void* data, DWORD* size) {
+    if (data != nullptr && size == nullptr) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::lock_guard lock(m_mutex);
+    LONG error = ERROR_SUCCESS;
+    RegistryKeyNode* node = Resolve(key, error);
+    if (node == nullptr) {
+        return error;
+    }
+    if ((key->access & KEY_QUERY_VALUE) == 0) {
+        return ERROR_ACCESS_DENIED;
+    }
+    const RegistryValue* value = node->FindValue(name == nullptr ? "" : name);
+    if (value == nullptr) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (type != nullptr) {
+        *type = value->type;
+    }
+    if (size == nullptr) {
+        return ERROR_SUCCESS;
+    }
+    auto needed = static_cast<DWORD>(value->bytes.size());
+    if (data != nullptr) {
+        if (*size < needed) {
+            *size = needed;
+            return ERROR_MORE_DATA;
+        }
+        std::memcpy(data, value->bytes.data(), needed);
+    }
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::SetValue(HKEY key, const char* name, DWORD type, const void* data, DWORD size) {
+    if (data == nullptr && size != 0) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::string bytes;
+    if (type == REG_SZ) {
+        // Text is kept as text: it ends at its first zero and is stored with one
+        // terminating zero; a value written with no bytes at all has empty data.
+        if (size != 0) {
+            const char* text = static_cast<const char*>(data);
+            bytes.assign(text, ::strnlen(text, size));
+            bytes.push_back('\0');
+        }
+    } else if (type == REG_DWORD) {
+        if (size != sizeof(DWORD)) {
+            return ERROR_INVALID_PARAMETER;
+        }
+        bytes.assign(static_cast<const char*>(data), sizeof(DWORD));
+    } else {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::lock_guard lock(m_mutex);
+    LONG error = ERROR_SUCCESS;
+    RegistryKeyNode* node = Resolve(key, error);
+    if (node == nullptr) {
+        return error;
+    }
+    if ((key->access & KEY_SET_VALUE) == 0) {
+        return ERROR_ACCESS_DENIED;
+    }
+    RegistryHives backup = m_hives;
+    if (!node->SetValue(name == nullptr ? "" : name, type, std::move(bytes))) {
+        return ERROR_SUCCESS;
+    }
+    if (LONG saved = Save(); saved != ERROR_SUCCESS) {
+        m_hives = std::move(backup);
+        return saved;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::DeleteValue(HKEY key, const char* name) {
+    std::lock_guard lock(m_mutex);
+    LONG error = ERROR_SUCCESS;
+    RegistryKeyNode* node = Resolve(key, error);
+    if (node == nullptr) {
+        return error;
+    }
+    if ((key->access & KEY_SET_VALUE) == 0) {
+        return ERROR_ACCESS_DENIED;
+    }
+    const char* valueName = name == nullptr ? "" : name;
+    if (node->FindValue(valueName) == nullptr) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    RegistryHives backup = m_hives;
+    node->RemoveValue(valueName);
+    if (LONG saved = Save(); saved != ERROR_SUCCESS) {
+        m_hives = std::move(backup);
+        return saved;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::DeleteKey(HKEY key, const char* subKey, bool recurse) {
+    std::vector<std::string> parts;
+    if (LONG error = SplitKeyPath(subKey, parts); error != ERROR_SUCCESS) {
+        return error;
+    }
+    if (parts.empty()) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::lock_guard lock(m_mutex);
+    LONG error = ERROR_SUCCESS;
+    RegistryKeyNode* parent = Resolve(key, error);
+    if (parent == nullptr) {
+        return error;
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        parent = parent->FindSubKey(parts[i]);
+        if (parent == nullptr) {
+            return ERROR_FILE_NOT_FOUND;
+        }
+    }
+    const RegistryKeyNode* target = parent->FindSubKey(parts.back());
+    if (target == nullptr) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (!recurse && target->HasSubKeys()) {
+        return ERROR_ACCESS_DENIED;
+    }
+    RegistryHives backup = m_hives;
+    parent->RemoveSubKey(parts.back());
+    if (LONG saved = Save(); saved != ERROR_SUCCESS) {
+        m_hives = std::move(backup);
+        return saved;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::EnumKey(HKEY key, DWORD index, char* name, DWORD* nameLength) {
+    if (name == nullptr || nameLength == nullptr) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::lock_guard lock(m_mutex);
+    LONG error = ERROR_SUCCESS;
+    RegistryKeyNode* node = Resolve(key, error);
+    if (node == nullptr) {
+        return error;
+    }
+    if ((key->access & KEY_ENUMERATE_SUB_KEYS) == 0) {
+        return ERROR_ACCESS_DENIED;
+    }
+    const RegistryKeyNode* child = node->SubKeyAt(index);
+    if (child == nullptr) {
+        return ERROR_NO_MORE_ITEMS;
+    }
+    const std::string& found = child->Name();
+    if (found.size() + 1 > *nameLength) {
+        return ERROR_MORE_DATA;
+    }
+    std::memcpy(name, found.c_str(), found.size() + 1);
+    *nameLength = static_cast<DWORD>(found.size());
+    return ERROR_SUCCESS;
+}
+
+} // namespace registry
+} // namespace kestrix
