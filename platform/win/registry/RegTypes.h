@@ -1,14 +1,12 @@
 #pragma once
 
+#include "platform/com/ComTypes.h"
 #include "platform/win/registry/RegistryApi.h"
 
 #include <cstdint>
 
 namespace kestrix {
 
-using LONG = std::int32_t;
-using DWORD = std::uint32_t;
-using ULONG = std::uint32_t;
 using REGSAM = std::uint32_t;
 
 // An open key of the store. Callers only pass the pointer around; the predefined
@@ -19,15 +17,15 @@ using HKEY = RegistryKeyHandle*;
 KX_REGISTRY_API extern HKEY const HKEY_CURRENT_USER;
 KX_REGISTRY_API extern HKEY const HKEY_CLASSES_ROOT;
 
-// Results, with the values callers compare against.
+// The results the store's calls answer.
 inline constexpr LONG ERROR_SUCCESS = 0;
+inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 inline constexpr LONG ERROR_ACCESS_DENIED = 5;
 inline constexpr LONG ERROR_INVALID_HANDLE = 6;
 inline constexpr LONG ERROR_INVALID_DATA = 13;
 inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
 inline constexpr LONG ERROR_BAD_PATHNAME = 161;
-inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 inline constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
 inline constexpr LONG ERROR_KEY_DELETED = 1018;
