@@ -1,0 +1,49 @@
+#include "core/files/FileMask.h"
+
+#include <algorithm>
+
+namespace kestrix {
+
+namespace {
+char Fold(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+} // namespace
+
+bool SameFileName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Fold(a[i]) != Fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileNameLess(std::string_view a, std::string_view b) {
+    auto folded = [](char x, char y) {
+        return Fold(x) < Fold(y);
+    };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) {
+        return true;
+    }
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) {
+        return false;
+    }
+    return a < b;
+}
+
+bool MatchesFileMask(std::string_view name, std::string_view mask) {
+    if (mask.empty() || mask == "*.*" || mask == "*") {
+        return true;
+    }
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    return SameFileName(name, mask) || SameFileName(name.substr(dot + 1), mask);
+}
+
+} // namespace kestrix
