@@ -12,7 +12,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <minizip/unzip.h>
-#include <random>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -120,12 +119,13 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// Unique among the threads of this process by the counter and among
+// processes by the id; O_EXCL settles any clash with an older leftover.
 std::string TempName() {
     static std::atomic<unsigned long> counter{0};
-    thread_local std::mt19937_64 random{std::random_device{}()};
     char name[64];
-    std::snprintf(name, sizeof name, ".kx-%lx-%lx-%llx.tmp", static_cast<unsigned long>(::getpid()),
-                  counter.fetch_add(1), static_cast<unsigned long long>(random()));
+    std::snprintf(name, sizeof name, ".kx-%lx-%lx.tmp", static_cast<unsigned long>(::getpid()),
+                  counter.fetch_add(1));
     return name;
 }
 
