@@ -15,9 +15,8 @@ inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
-// System error numbers that travel inside HRESULTs or are answered directly.
-inline constexpr DWORD ERROR_SUCCESS = 0;
-inline constexpr DWORD ERROR_MORE_DATA = 234;
+// System error numbers that travel inside HRESULTs. (The registry store
+// defines the numbers its calls answer, ERROR_SUCCESS among them.)
 inline constexpr DWORD ERROR_ALREADY_INITIALIZED = 1247;
 
 constexpr bool SUCCEEDED(HRESULT hr) {

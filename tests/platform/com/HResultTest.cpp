@@ -20,7 +20,7 @@ TEST(HResult, SystemErrorsMapIntoFacilityWin32) {
         HRESULT expected;
     };
     const Case cases[] = {
-        {ERROR_SUCCESS, S_OK},
+        {0, S_OK},
         {ERROR_ALREADY_INITIALIZED, static_cast<HRESULT>(0x800704DFu)},
         {258, static_cast<HRESULT>(0x80070102u)},
         {14, E_OUTOFMEMORY},
