@@ -68,7 +68,14 @@ std::optional<std::string> LoopbackServer::Request::header(std::string_view name
 }
 
 struct LoopbackServer::State {
-    httplib::Server server;
+    explicit State(std::unique_ptr<httplib::Server> made, std::string schemeName)
+        : owned(std::move(made))
+        , server(*owned)
+        , scheme(std::move(schemeName)) {}
+
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server;
+    std::string scheme;
     std::thread thread;
     int port = 0;
     int refusingSocket = -1;
@@ -122,7 +129,21 @@ struct LoopbackServer::State {
 };
 
 LoopbackServer::LoopbackServer()
-    : m_state(std::make_unique<State>()) {
+    : m_state(std::make_unique<State>(std::make_unique<httplib::Server>(), "http")) {
+    start();
+}
+
+LoopbackServer::LoopbackServer(const Tls& tls)
+    : m_state(std::make_unique<State>(
+          std::make_unique<httplib::SSLServer>(tls.certificateFile.c_str(), tls.keyFile.c_str()),
+          "https")) {
+    if (!m_state->server.is_valid()) {
+        throw std::runtime_error("the loopback server cannot use " + tls.certificateFile);
+    }
+    start();
+}
+
+void LoopbackServer::start() {
     State& state = *m_state;
     state.server.new_task_queue = [] {
         return new httplib::ThreadPool(kWorkerThreads);
@@ -181,7 +202,7 @@ int LoopbackServer::port() const {
 }
 
 std::string LoopbackServer::baseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(m_state->port);
+    return m_state->scheme + "://127.0.0.1:" + std::to_string(m_state->port);
 }
 
 std::string LoopbackServer::url(std::string_view path) const {

@@ -50,13 +50,20 @@ public:
         std::optional<std::string> header(std::string_view name) const;
     };
 
-    LoopbackServer();
+    // A certificate and its key, PEM files, for serving HTTPS.
+    struct Tls {
+        std::string certificateFile;
+        std::string keyFile;
+    };
+
+    LoopbackServer();                        // HTTP
+    explicit LoopbackServer(const Tls& tls); // HTTPS
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     int port() const;
-    // "http://127.0.0.1:PORT"
+    // "http://127.0.0.1:PORT" ("https://..." when serving HTTPS)
     std::string baseUrl() const;
     // baseUrl() + path, e.g. url("/a?b=1")
     std::string url(std::string_view path) const;
@@ -93,6 +100,8 @@ public:
                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
 private:
+    void start();
+
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -313,6 +313,16 @@ TEST_F(SessionTest, SilenceEndsAsTimedOut) {
     EXPECT_EQ(errorOf([&] { file->read(buffer, sizeof(buffer)); }), kErrorTimeout);
 }
 
+TEST_F(SessionTest, AnUntrustedCertificateIsRefused) {
+    // Self-signed for 127.0.0.1: right name, but no authority vouches for it.
+    const std::string folder = KESTRIX_SOURCE_DIR "/tests/platform/inet/tls/";
+    LoopbackServer secure({folder + "loopback-cert.pem", folder + "loopback-key.pem"});
+    secure.respond("/page", {.body = "secret"});
+    EXPECT_TRUE(secure.baseUrl().starts_with("https://"));
+    EXPECT_EQ(errorOf([&] { session.openUrl(secure.url("/page")); }), kErrorSecureChannel);
+    EXPECT_TRUE(secure.requests().empty());
+}
+
 TEST_F(SessionTest, FailuresToReachAServerHaveTheirNumbers) {
     // A name under .invalid never leaves the machine.
     EXPECT_EQ(errorOf([&] { session.openUrl("http://kestrix-test.invalid/jobs"); }),
