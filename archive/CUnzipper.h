@@ -49,7 +49,7 @@ public:
     bool GotoFirstFile(const char* ext = nullptr);
     bool GotoNextFile(const char* ext = nullptr);
     bool GotoFile(int index);
-    bool GotoFile(const char* name, bool flatten = true);
+    bool GotoFile(const char* name, bool flatten = false);
 
     bool GetFileInfo(UZ_FileInfo& info);
     bool GetFileInfo(int index, UZ_FileInfo& info);
