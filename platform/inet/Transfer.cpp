@@ -256,6 +256,11 @@ void Transfer::abort() noexcept {
 
 void Transfer::send() {
     if (m_sent) {
+        // A send that failed fails again; one that succeeded is not repeated.
+        if (!m_headersDone) {
+            throwIfCancelled();
+            throwFailure();
+        }
         return;
     }
     throwIfCancelled();
@@ -266,6 +271,8 @@ void Transfer::send() {
         throw InetError(kErrorNameNotResolved, "the host name is reserved as invalid");
     }
     if (curl_multi_add_handle(m_multi.get(), m_easy.get()) != CURLM_OK) {
+        m_finished = true;
+        m_result = CURLE_FAILED_INIT;
         throw InetError(kErrorInternal, "curl_multi_add_handle failed");
     }
     m_inMulti = true;
@@ -323,8 +330,8 @@ void Transfer::resumeWhenDrained() {
         return;
     }
     m_paused = false;
-    m_lastActivity =
-        std::chrono::steady_clock::now(); // the wait was the reader's, not the server's
+    // The pause was the reader's wait, not the server's silence.
+    m_lastActivity = std::chrono::steady_clock::now();
     // May hand the held bytes to onBody at once, which can pause again.
     const CURLcode result = curl_easy_pause(m_easy.get(), CURLPAUSE_CONT);
     if (result != CURLE_OK && !m_finished) {

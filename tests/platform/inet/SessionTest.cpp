@@ -328,7 +328,11 @@ TEST_F(SessionTest, FailuresToReachAServerHaveTheirNumbers) {
     EXPECT_EQ(errorOf([&] { session.openUrl("http://kestrix-test.invalid/jobs"); }),
               kErrorNameNotResolved);
     EXPECT_EQ(errorOf([&] { session.openUrl("https://INVALID./"); }), kErrorNameNotResolved);
-    EXPECT_EQ(errorOf([&] { session.openUrl(server.refusingUrl("/jobs")); }), kErrorCannotConnect);
+    auto refused = session.openRequest(Method::Get, server.refusingUrl("/jobs"));
+    EXPECT_EQ(errorOf([&] { refused->send(); }), kErrorCannotConnect);
+    EXPECT_EQ(errorOf([&] { refused->send(); }), kErrorCannotConnect); // no silent success
+    char buffer[16];
+    EXPECT_EQ(errorOf([&] { refused->read(buffer, sizeof(buffer)); }), kErrorCannotConnect);
 }
 
 TEST_F(SessionTest, OnlyHttpAndHttpsAreOpened) {

@@ -1,6 +1,7 @@
 #include "platform/inet/Url.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace kestrix::inet {
 namespace {
@@ -15,6 +16,10 @@ struct ParseCase {
     const char* pathAndQuery;
     const char* origin;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << c.text;
+}
 
 class UrlParse : public ::testing::TestWithParam<ParseCase> {};
 
