@@ -3,6 +3,7 @@
 #include "platform/xml/XmlNode.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrix::xml {
@@ -18,7 +19,10 @@ public:
     bool failed() const { return m_failed; }
     const std::string& error() const { return m_error; }
 
-    const std::vector<XmlNode>& nodes() const { return m_nodes; }
+    // From a temporary result the list is moved out, so that
+    // `for (auto n : node.selectNodes(...).nodes())` does not walk a dead list.
+    const std::vector<XmlNode>& nodes() const& { return m_nodes; }
+    std::vector<XmlNode> nodes() && { return std::move(m_nodes); }
     bool empty() const { return m_nodes.empty(); }
     // The first match, or a null node.
     XmlNode node() const;
