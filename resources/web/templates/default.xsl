@@ -22,7 +22,7 @@
         <span id="spanLogo">
           <xsl:apply-templates select="config/bannerInfo[1]"/>
         </span>
-        <p class="PB10">
+        <h3 class="PB10">
           <xsl:text>Welcome to </xsl:text>
           <span id="spanVersionName">
             <xsl:value-of select="$name"/>
@@ -31,7 +31,7 @@
               <xsl:value-of select="config/versionInfo/@version"/>
             </xsl:if>
           </span>
-        </p>
+        </h3>
         <p class="P08">
           <xsl:value-of select="$name"/>
           <xsl:text> searches many job sites at once and gathers the offers it finds on one page, sorted by category and site. Tell it where to look and what to look for, press Go, and watch the results come in.</xsl:text>

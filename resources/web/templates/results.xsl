@@ -118,7 +118,10 @@
   </xsl:template>
 
   <xsl:template match="category">
-    <xsl:variable name="catId" select="kx:getSafeXmlString(string(@catid))"/>
+    <!-- A saved document keeps only the names: its category id is made from
+         the name as the search made it, blanks turned into "_". -->
+    <xsl:variable name="catId"
+        select="kx:getSafeXmlString(concat(@catid, translate(@name[not(../@catid)], ' ', '_')))"/>
     <xsl:variable name="collapsed" select="string(expanded) = '0'"/>
     <table width="100%" border="0" cellspacing="0" cellpadding="1">
       <tr>
