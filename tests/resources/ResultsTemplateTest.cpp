@@ -1,6 +1,7 @@
 // The results page (results.xsl) and its stand-alone export (saveResults.xsl)
 // on results documents of the program's format.
 
+#include "platform/xml/XmlDocument.h"
 #include "tests/resources/WebPageScan.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,38 @@ TEST_F(ResultsPage, LinksAreMadeOnlyFromWebAddresses) {
     EXPECT_NE(html.find("(<span>javascript:alert(4)</span>)"), std::string::npos);
     EXPECT_NE(html.find("(<a target=\"_blank\" href=\"https://nurses.example/\">"),
               std::string::npos);
+}
+
+// A saved document (.kxd) keeps only the names of its categories and sites;
+// opened again it must give the page the same ids, or categories collide.
+TEST(ResultsPageOfSavedDocument, GetsTheIdsOfTheSearchThatMadeIt) {
+    xml::XmlDocument doc;
+    ASSERT_TRUE(doc.loadFile(resultsFixture("results.xml").string()));
+    const std::string original = transformText("results.xsl", doc.xml());
+    const xml::XPathResult entries = doc.node().selectNodes("//category | //site");
+    ASSERT_FALSE(entries.empty());
+    for (const xml::XmlNode& entry : entries.nodes()) {
+        for (const auto& [name, value] : entry.attributes()) {
+            if (name != "name") {
+                entry.removeAttribute(name);
+            }
+        }
+    }
+    const std::string reopened = transformText("results.xsl", doc.xml());
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    for (const HtmlTag& tag : scanTags(original)) {
+        if (tag.has("id")) {
+            before.push_back(tag.attr("id"));
+        }
+    }
+    for (const HtmlTag& tag : scanTags(reopened)) {
+        if (tag.has("id")) {
+            after.push_back(tag.attr("id"));
+        }
+    }
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(after, before);
 }
 
 TEST(ResultsPageWithoutResults, ShowsEverySiteWithZeroItemsAndProcessing) {

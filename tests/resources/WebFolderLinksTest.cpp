@@ -175,6 +175,22 @@ INSTANTIATE_TEST_SUITE_P(Templates, RenderedPageLinks,
                                          RenderedPage{"logo.xsl", "config"}),
                          pageName);
 
+// The functions that other pages and the program's own inserted markup call
+// (site rows added by the wizard, result links of the live page).
+TEST(WebFolderScripts, DefineTheFunctionsThatPagesAndTheProgramCall) {
+    const std::set<std::string> defined = scriptFunctions("");
+    for (const char* function :
+         {"getElement", "getStyleObject", "changeObjectDisplay", "expandCategory",
+          "collapseCategory", "expandCollapseCategory", "expandCollapseCategorySite",
+          "expandCollapseSearch", "openByRoot", "selectUnselectCategorySite", "checkSite",
+          "uncheckSite", "notifyCheckedChanged", "updateTitle", "changeCursor",
+          "changeElementCursor", "changeElementIDCursor"}) {
+        EXPECT_TRUE(defined.contains(function)) << function;
+    }
+    EXPECT_NE(readFile(webFolder() / "js/results.js").find("\"g_checkdSitesCount=\""),
+              std::string::npos);
+}
+
 // The names under which the program reads the shipped files.
 TEST(WebFolderLinks, ShippedFilesCarryTheNamesTheirReadersUse) {
     static const char* const kWebFiles[] = {"templates/default.xsl",
