@@ -56,6 +56,51 @@ int reserveRefusingPort(int& port) {
     return fd;
 }
 
+// A listening socket whose accept queue is full and never served: the kernel
+// drops every further connection attempt, so connecting hangs. Answers the
+// sockets to close, the listener first.
+std::vector<int> reserveUnansweredPort(int& port) {
+    std::vector<int> fds;
+    const auto fail = [&fds](const char* what) {
+        for (const int fd : fds) {
+            ::close(fd);
+        }
+        throw std::runtime_error(what);
+    };
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+        fail("socket failed");
+    }
+    fds.push_back(listener);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener, 0) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        fail("cannot listen on 127.0.0.1");
+    }
+    port = ntohs(address.sin_port);
+    // The first connection fills the queue (a backlog of 0 holds one); the
+    // second shows that it is full and stays pending.
+    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (filler < 0) {
+        fail("socket failed");
+    }
+    fds.push_back(filler);
+    if (::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        fail("cannot fill the accept queue");
+    }
+    const int pending = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (pending < 0) {
+        fail("socket failed");
+    }
+    fds.push_back(pending);
+    (void)::connect(pending, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    return fds;
+}
+
 } // namespace
 
 std::optional<std::string> LoopbackServer::Request::header(std::string_view name) const {
@@ -80,6 +125,8 @@ struct LoopbackServer::State {
     int port = 0;
     int refusingSocket = -1;
     int refusingPort = 0;
+    std::vector<int> unansweredSockets; // made on first use, under `lock`
+    int unansweredPort = 0;
 
     mutable std::mutex lock;
     mutable std::condition_variable changed; // a request logged, stalls released, stopping
@@ -195,6 +242,9 @@ LoopbackServer::~LoopbackServer() {
     state.server.stop();
     state.thread.join();
     ::close(state.refusingSocket);
+    for (const int fd : state.unansweredSockets) {
+        ::close(fd);
+    }
 }
 
 int LoopbackServer::port() const {
@@ -211,6 +261,14 @@ std::string LoopbackServer::url(std::string_view path) const {
 
 std::string LoopbackServer::refusingUrl(std::string_view path) const {
     return "http://127.0.0.1:" + std::to_string(m_state->refusingPort) + std::string(path);
+}
+
+std::string LoopbackServer::unansweredUrl(std::string_view path) const {
+    std::lock_guard guard(m_state->lock);
+    if (m_state->unansweredSockets.empty()) {
+        m_state->unansweredSockets = reserveUnansweredPort(m_state->unansweredPort);
+    }
+    return "http://127.0.0.1:" + std::to_string(m_state->unansweredPort) + std::string(path);
 }
 
 void LoopbackServer::respond(const std::string& path, Response response) {

@@ -70,6 +70,9 @@ public:
     // An address on 127.0.0.1 whose port refuses connections; the port stays
     // reserved (bound, never listening) while the server exists.
     std::string refusingUrl(std::string_view path = "/") const;
+    // An address on 127.0.0.1 whose port never accepts a connection: a
+    // client's connect waits until its own connect time-out.
+    std::string unansweredUrl(std::string_view path = "/") const;
 
     // Answers `response`.
     void respond(const std::string& path, Response response);

@@ -300,9 +300,15 @@ TEST_F(SessionTest, ClosingTheSessionCancelsItsTransfersAndRefusesNewOnes) {
 }
 
 TEST_F(SessionTest, SilenceEndsAsTimedOut) {
+    SessionOptions connectLimited = quickOptions();
+    connectLimited.connectTimeout = 300ms;
+    EXPECT_EQ(errorOf([&] { Session(kAgent, connectLimited).openUrl(server.unansweredUrl()); }),
+              kErrorTimeout);
+
     SessionOptions options = quickOptions();
     options.stallTimeout = 300ms;
     Session impatient(kAgent, options);
+
     server.stall("/before-headers");
     EXPECT_EQ(errorOf([&] { impatient.openUrl(server.url("/before-headers")); }), kErrorTimeout);
 
