@@ -306,7 +306,7 @@ TEST_F(SessionTest, SilenceEndsAsTimedOut) {
               kErrorTimeout);
 
     SessionOptions options = quickOptions();
-    options.stallTimeout = 300ms;
+    options.stallTimeout = 1s;
     Session impatient(kAgent, options);
 
     server.stall("/before-headers");
