@@ -24,8 +24,9 @@ public:
     HttpFile(const HttpFile&) = delete;
     HttpFile& operator=(const HttpFile&) = delete;
 
-    // Sends the request and blocks until the answer's headers are in. A
-    // second call does nothing. Throws InetError.
+    // Sends the request and blocks until the answer's headers are in.
+    // Throws InetError. Called again, it does nothing after a success and
+    // throws the same failure again after one.
     void send();
 
     // Blocks until `size` bytes of the body are copied to `buffer` or the
@@ -41,8 +42,9 @@ public:
 
     // The answer, known once send() returned.
     int statusCode() const;
-    // The status line and header lines as received, each ending in "\r\n",
-    // with the blank line that closes them. For a POST, the final answer's.
+    // The status line and header lines as received (each ends in "\r\n"
+    // from any usual server), with the blank line that closes them. For a
+    // POST, the final answer's.
     const std::string& rawHeaders() const;
     // The first value of a header, its name matched without regard to case.
     std::optional<std::string> header(std::string_view name) const;

@@ -44,7 +44,9 @@ public:
     // redirected: a 3xx answer is handed back as it is. A POST follows
     // redirects (at most 20, http and https only) as browsers do.
     // `headers` holds extra header lines ("Name: value"), separated by line
-    // ends; `body` is sent with a POST only.
+    // ends; `body` is sent with a POST only. Blanks inside the address are
+    // sent as %20. A host under "invalid" fails at send with
+    // kErrorNameNotResolved without a lookup.
     // Throws InetError: kErrorInvalidUrl for anything but an http or https
     // address, kErrorCancelled once the session is closed.
     std::unique_ptr<HttpFile> openRequest(Method method, std::string_view url,
