@@ -271,6 +271,9 @@ std::string LoopbackServer::unansweredUrl(std::string_view path) const {
     return "http://127.0.0.1:" + std::to_string(m_state->unansweredPort) + std::string(path);
 }
 
+// The handlers and content providers made below run on the server's worker
+// threads; what they share with the test thread is guarded by State::lock.
+
 void LoopbackServer::respond(const std::string& path, Response response) {
     m_state->route(path, [response](const httplib::Request&, httplib::Response& out) {
         out.status = response.status;

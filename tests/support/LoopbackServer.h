@@ -17,7 +17,8 @@ namespace kestrix::test {
 //
 // Answers are scripted per path (the query is ignored; a later script for a
 // path replaces the earlier one; an unscripted path answers 404 "Not Found").
-// Every request is logged, whatever its path.
+// Scripts may be set at any time, also while requests are served. Every
+// request is logged, whatever its path.
 //
 //     LoopbackServer server;
 //     server.respond("/page", {.body = "<html>hello</html>"});
