@@ -84,6 +84,27 @@ TEST_F(OutsideLoop, DispatchTellsWhenTheNextTimerIsDue) {
     EXPECT_EQ(queue.DispatchPending(), std::nullopt);
 }
 
+// Two timers are due in one dispatch; the first one's handler kills the
+// second, which then must not fire.
+TEST(OutsideLoopTimers, TimerKilledByAnEarlierTickOfTheSameDispatchDoesNotFire) {
+    MessageQueue queue;
+    std::vector<WPARAM> fired;
+    FnWindow window([&](Message& msg) -> LRESULT {
+        if (msg.message == WM_TIMER) {
+            fired.push_back(msg.wParam);
+            KillTimer(msg.hwnd, 1);
+            KillTimer(msg.hwnd, 2);
+        }
+        return 0;
+    });
+    ASSERT_TRUE(window.Create());
+    ASSERT_TRUE(SetTimer(window.GetHandle(), 1, 1));
+    ASSERT_TRUE(SetTimer(window.GetHandle(), 2, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // both due
+    queue.DispatchPending();
+    EXPECT_EQ(fired.size(), 1u);
+}
+
 TEST_F(OutsideLoop, QuitReachesTheThreadMessageHandlerAndClosesTheQueue) {
     std::vector<UINT> threadMessages;
     queue.SetThreadMessageHandler([&](Message& msg) { threadMessages.push_back(msg.message); });
