@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace kestrix::win {
 
@@ -39,11 +40,36 @@ bool IsQuit(const Message& msg) {
     return msg.hwnd == 0 && msg.message == WM_QUIT;
 }
 
-// Delivers `msg` with the lock released, then frees its payload there too.
-void DispatchUnlocked(std::unique_lock<std::mutex>& lk, MessageQueue& queue, Message& msg) {
-    lk.unlock();
-    queue.DispatchMessage(msg);
+// Delivers a message of queue `q` on its thread; frees the payload after.
+LRESULT DispatchOn(QueueState& q, Message& msg) {
+    LRESULT result = 0;
+    if (msg.hwnd == 0) {
+        std::function<void(Message&)> handler;
+        {
+            std::lock_guard<std::mutex> lk(GetCore().mutex);
+            handler = q.threadHandler;
+        }
+        if (handler) {
+            try {
+                handler(msg);
+            } catch (...) {
+                // Dropped like a window handler's failure.
+            }
+        }
+    } else if (msg.message == WM_TIMER) {
+        detail::FireTimer(q, msg);
+    } else {
+        bool delivered = false;
+        result = detail::Deliver(q, msg, delivered);
+    }
     msg.payload.reset();
+    return result;
+}
+
+// Delivers `msg` with the lock released, then frees its payload there too.
+void DispatchUnlocked(std::unique_lock<std::mutex>& lk, QueueState& q, Message& msg) {
+    lk.unlock();
+    DispatchOn(q, msg);
     lk.lock();
 }
 
@@ -143,28 +169,7 @@ bool MessageQueue::GetMessage(Message& msg) {
 }
 
 LRESULT MessageQueue::DispatchMessage(Message& msg) {
-    LRESULT result = 0;
-    if (msg.hwnd == 0) {
-        std::function<void(Message&)> handler;
-        {
-            std::lock_guard<std::mutex> lk(GetCore().mutex);
-            handler = m_state->threadHandler;
-        }
-        if (handler) {
-            try {
-                handler(msg);
-            } catch (...) {
-                // Dropped like a window handler's failure.
-            }
-        }
-    } else if (msg.message == WM_TIMER) {
-        detail::FireTimer(*m_state, msg);
-    } else {
-        bool delivered = false;
-        result = detail::Deliver(*m_state, msg, delivered);
-    }
-    msg.payload.reset();
-    return result;
+    return DispatchOn(*m_state, msg);
 }
 
 int MessageQueue::Run() {
@@ -218,7 +223,7 @@ std::optional<std::chrono::milliseconds> MessageQueue::DispatchPending() {
         tick.hwnd = hwnd;
         tick.message = WM_TIMER;
         tick.wParam = id;
-        DispatchUnlocked(lk, *this, tick);
+        DispatchUnlocked(lk, q, tick);
         runSent();
     }
 
@@ -229,7 +234,7 @@ std::optional<std::chrono::milliseconds> MessageQueue::DispatchPending() {
         if (IsQuit(msg)) {
             dropped = detail::CloseLocked(q);
         }
-        DispatchUnlocked(lk, *this, msg);
+        DispatchUnlocked(lk, q, msg);
         runSent();
     }
 
@@ -327,6 +332,51 @@ bool PostThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lPar
 void PostQuitMessage(int exitCode) {
     if (const std::shared_ptr<QueueState> self = detail::CurrentQueue()) {
         PostThreadMessage(self->thread, WM_QUIT, static_cast<WPARAM>(exitCode));
+    }
+}
+
+void DispatchMessagesFor(DWORD milliseconds) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const std::shared_ptr<QueueState> self = detail::CurrentQueue();
+    if (!self) {
+        std::this_thread::sleep_until(deadline);
+        return;
+    }
+    QueueState& q = *self;
+    std::unique_lock<std::mutex> lk(GetCore().mutex);
+    for (;;) {
+        if (!q.sent.empty()) {
+            detail::RunSent(lk, q);
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            return;
+        }
+        detail::TimerRecord* due = q.closing ? nullptr : EarliestDue(q, now);
+        const bool postReady = !q.closing && !q.posted.empty() && !IsQuit(q.posted.front());
+        if (due && (!postReady || !q.lastWasTimer)) {
+            due->due = now + due->period;
+            q.lastWasTimer = true;
+            Message tick;
+            tick.hwnd = due->hwnd;
+            tick.message = WM_TIMER;
+            tick.wParam = due->id;
+            DispatchUnlocked(lk, q, tick);
+            continue;
+        }
+        if (postReady) {
+            Message msg = std::move(q.posted.front());
+            q.posted.pop_front();
+            q.lastWasTimer = false;
+            DispatchUnlocked(lk, q, msg);
+            continue;
+        }
+        Clock::time_point until = deadline;
+        if (const auto next = q.closing ? std::nullopt : NextDue(q)) {
+            until = std::min(until, *next);
+        }
+        q.cv.wait_until(lk, until);
     }
 }
 

@@ -107,6 +107,12 @@ bool PostThreadMessage(ThreadId thread, UINT message, WPARAM wParam = 0, LPARAM 
 // Posts WM_QUIT (wParam = exitCode) to the calling thread's queue.
 void PostQuitMessage(int exitCode);
 
+// Waits `milliseconds` while delivering what reaches the calling thread's
+// queue meanwhile (sent and posted messages, timers), so that its windows
+// stay responsive; a thread without a queue just waits. WM_QUIT is left in
+// the queue for the thread's loop.
+void DispatchMessagesFor(DWORD milliseconds);
+
 // Starts or restarts timer `id` of a window: WM_TIMER (wParam = id) every
 // `periodMs` (at least 1) on the window's thread. Callable from any thread.
 // False when the window does not exist.

@@ -3,6 +3,7 @@
 #include "LoopThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -212,6 +213,37 @@ TEST(MessageQueue, PayloadsAreFreedWhenMessagesAreDropped) {
         EXPECT_EQ(queue.Run(), 0); // drops the first, skips the thread message, quits
         EXPECT_EQ(*freed, 3);
     }
+}
+
+// A thread that waits with DispatchMessagesFor still answers sends and runs
+// its posted messages, but leaves WM_QUIT to its loop.
+TEST(MessageQueue, WaitingWithMessagesDeliversThemAndLeavesQuit) {
+    MessageQueue queue;
+    Event sendQueued(true);
+    queue.SetWakeup([&] { sendQueued.Set(); });
+    std::vector<UINT> seen;
+    FnWindow window([&](Message& msg) -> LRESULT {
+        seen.push_back(msg.message);
+        return 5;
+    });
+    ASSERT_TRUE(window.Create());
+    const HWND hwnd = window.GetHandle();
+    Thread sender = Thread::Start(
+        [&] { return static_cast<DWORD>(SendMessage(hwnd, WM_USER + 7).value_or(-1)); });
+    ASSERT_EQ(sendQueued.Wait(10000), WAIT_OBJECT_0);
+    queue.SetWakeup(nullptr);
+    PostMessage(hwnd, WM_USER);
+    PostQuitMessage(2);
+    PostMessage(hwnd, WM_USER + 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    DispatchMessagesFor(30);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_USER + 7, WM_USER}));
+    ASSERT_EQ(sender.Wait(10000), WAIT_OBJECT_0);
+    EXPECT_EQ(sender.GetExitCode(), 5u);
+    EXPECT_EQ(queue.Run(), 2);
+    EXPECT_EQ(seen.size(), 2u); // what came after WM_QUIT is dropped with the queue
 }
 
 TEST(MessageQueue, ThreadMessagesAndQuitCode) {
