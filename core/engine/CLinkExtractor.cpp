@@ -1,0 +1,341 @@
+#include "core/engine/CLinkExtractor.h"
+
+#include "core/engine/CTextCleanup.h"
+#include "core/engine/CTextTools.h"
+#include "core/engine/ParseRule.h"
+#include "core/engine/SearchResult.h"
+#include "core/engine/UrlInfo.h"
+#include "platform/inet/Url.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kestrix {
+
+namespace {
+
+constexpr bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+constexpr char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// An address split as RFC 3986 does; absent parts are told apart from empty ones.
+struct UriParts {
+    std::optional<std::string> scheme;
+    std::optional<std::string> authority;
+    std::string path;
+    std::optional<std::string> query;
+    std::optional<std::string> fragment;
+};
+
+UriParts SplitUri(std::string_view text) {
+    UriParts parts;
+    const std::size_t hash = text.find('#');
+    if (hash != std::string_view::npos) {
+        parts.fragment = std::string(text.substr(hash + 1));
+        text = text.substr(0, hash);
+    }
+    const std::size_t colon = text.find(':');
+    if (colon != std::string_view::npos && colon > 0) {
+        const std::string_view scheme = text.substr(0, colon);
+        const bool valid =
+            ((scheme[0] >= 'a' && scheme[0] <= 'z') || (scheme[0] >= 'A' && scheme[0] <= 'Z')) &&
+            std::all_of(scheme.begin(), scheme.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '+' || c == '-' || c == '.';
+            });
+        if (valid) {
+            parts.scheme = std::string(scheme);
+            text = text.substr(colon + 1);
+        }
+    }
+    if (StartsWith(text, "//")) {
+        const std::size_t end = text.find_first_of("/?", 2);
+        parts.authority =
+            std::string(text.substr(2, end == std::string_view::npos ? end : end - 2));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end);
+    }
+    const std::size_t question = text.find('?');
+    if (question != std::string_view::npos) {
+        parts.query = std::string(text.substr(question + 1));
+        text = text.substr(0, question);
+    }
+    parts.path = std::string(text);
+    return parts;
+}
+
+std::string RemoveDotSegments(std::string_view path) {
+    std::vector<std::string_view> segments;
+    const bool absolute = StartsWith(path, "/");
+    std::string_view rest = absolute ? path.substr(1) : path;
+    bool trailingSlash = false;
+    for (;;) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view segment = rest.substr(0, slash);
+        const bool last = slash == std::string_view::npos;
+        if (segment == ".") {
+            trailingSlash = last;
+        } else if (segment == "..") {
+            if (!segments.empty()) {
+                segments.pop_back();
+            }
+            trailingSlash = last;
+        } else {
+            segments.push_back(segment);
+            trailingSlash = false;
+        }
+        if (last) {
+            break;
+        }
+        rest = rest.substr(slash + 1);
+    }
+    std::string result = absolute ? "/" : "";
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i > 0) {
+            result += '/';
+        }
+        result.append(segments[i]);
+    }
+    if (trailingSlash && !result.empty() && result.back() != '/') {
+        result += '/';
+    }
+    return result;
+}
+
+std::string Compose(const UriParts& parts) {
+    std::string result;
+    if (parts.scheme) {
+        result += *parts.scheme;
+        result += ':';
+    }
+    if (parts.authority) {
+        result += "//";
+        result += *parts.authority;
+    }
+    result += parts.path;
+    if (parts.query) {
+        result += '?';
+        result += *parts.query;
+    }
+    if (parts.fragment) {
+        result += '#';
+        result += *parts.fragment;
+    }
+    return result;
+}
+
+} // namespace
+
+void CLinkExtractor::LowerTagNames(std::string& raw) {
+    std::size_t open = raw.find('<');
+    while (open != std::string::npos) {
+        const std::size_t close = raw.find('>', open + 1);
+        if (close == std::string::npos) {
+            return;
+        }
+        std::size_t i = open + 1;
+        if (i < close && raw[i] == '/') {
+            ++i;
+        }
+        // Element name, then attribute names; values are skipped over.
+        for (; i < close && !IsSpace(raw[i]) && raw[i] != '/'; ++i) {
+            raw[i] = Lower(raw[i]);
+        }
+        while (i < close) {
+            while (i < close && (IsSpace(raw[i]) || raw[i] == '/')) {
+                ++i;
+            }
+            for (; i < close && !IsSpace(raw[i]) && raw[i] != '=' && raw[i] != '/'; ++i) {
+                raw[i] = Lower(raw[i]);
+            }
+            while (i < close && IsSpace(raw[i])) {
+                ++i;
+            }
+            if (i >= close || raw[i] != '=') {
+                continue;
+            }
+            ++i;
+            while (i < close && IsSpace(raw[i])) {
+                ++i;
+            }
+            if (i < close && (raw[i] == '"' || raw[i] == '\'')) {
+                const std::size_t quoteEnd = raw.find(raw[i], i + 1);
+                if (quoteEnd == std::string::npos || quoteEnd > close) {
+                    break; // the value runs past this tag's end: leave the rest alone
+                }
+                i = quoteEnd + 1;
+            } else {
+                while (i < close && !IsSpace(raw[i])) {
+                    ++i;
+                }
+            }
+        }
+        open = raw.find('<', close + 1);
+    }
+}
+
+std::optional<std::string> CLinkExtractor::ResolveReference(std::string_view base,
+                                                            std::string_view reference) {
+    const UriParts b = SplitUri(base);
+    if (!b.scheme) {
+        return std::nullopt;
+    }
+    const UriParts r = SplitUri(reference);
+    UriParts t;
+    if (r.scheme) {
+        t = r;
+        t.path = RemoveDotSegments(r.path);
+    } else {
+        if (r.authority) {
+            t.authority = r.authority;
+            t.path = RemoveDotSegments(r.path);
+            t.query = r.query;
+        } else {
+            if (r.path.empty()) {
+                t.path = b.path;
+                t.query = r.query ? r.query : b.query;
+            } else {
+                if (StartsWith(r.path, "/")) {
+                    t.path = RemoveDotSegments(r.path);
+                } else {
+                    std::string merged;
+                    if (b.authority && b.path.empty()) {
+                        merged = "/" + r.path;
+                    } else {
+                        const std::size_t slash = b.path.rfind('/');
+                        merged = (slash == std::string::npos ? std::string()
+                                                             : b.path.substr(0, slash + 1)) +
+                                 r.path;
+                    }
+                    t.path = RemoveDotSegments(merged);
+                }
+                t.query = r.query;
+            }
+            t.authority = b.authority;
+        }
+        t.scheme = b.scheme;
+    }
+    t.fragment = r.fragment;
+    return Compose(t);
+}
+
+std::string CLinkExtractor::PrefixLink(const std::string& href, const _tagUrlInfo& request,
+                                       bool fromRoot) {
+    std::string base = request.url.empty() ? request.rootUrl : request.url;
+    std::size_t cut = base.rfind('/');
+    if (cut == std::string::npos) {
+        base = request.rootUrl;
+        cut = base.rfind('/');
+    }
+    if (StartsWith(href, "/") || fromRoot) {
+        cut = base.size() > 9 ? base.find('/', 9) : std::string::npos;
+    }
+    if (cut == std::string::npos) {
+        if (!base.empty() && base.back() != '/') {
+            base += '/';
+        }
+        return base + href;
+    }
+    return base.substr(0, cut + 1) + href;
+}
+
+std::string CLinkExtractor::GetObjectPart(std::string_view link) {
+    const std::optional<inet::Url> url = inet::Url::parse(link);
+    return url ? url->pathAndQuery : std::string();
+}
+
+bool CLinkExtractor::ExtractLinkParts(const _tagParseRule& rule, const _tagUrlInfo& request,
+                                      const std::string& piece, _tagSearchResult& result) {
+    std::string raw = piece;
+    if (rule.nocase != 0) {
+        LowerTagNames(raw);
+    }
+    CTextTools::ReplaceAll(raw, " =", "=");
+    CTextTools::ReplaceAll(raw, "= ", "=");
+
+    std::size_t at = raw.find("href=");
+    if (at == std::string::npos) {
+        at = raw.find("HREF=");
+    }
+    if (at == std::string::npos) {
+        result.raw = raw;
+        return false;
+    }
+    const std::size_t linkPos = at + 5;
+    std::string quote;
+    if (linkPos < raw.size() && (raw[linkPos] == '"' || raw[linkPos] == '\'')) {
+        quote.assign(1, raw[linkPos]);
+    }
+    const std::string lowerKey = "href=" + quote;
+    const std::string upperKey = "HREF=" + quote;
+
+    // With a prefix of its own, a link from the root loses its slash and takes the
+    // prefix; without one it is resolved as it stands, below.
+    bool lostSlash = false;
+    const bool withRoot = rule.hasAddroot != 0;
+    if (withRoot) {
+        std::size_t dropped = CTextTools::ReplaceAll(raw, lowerKey + "/", lowerKey);
+        if (rule.nocase == 0 && dropped == 0) {
+            dropped = CTextTools::ReplaceAll(raw, upperKey + "/", lowerKey);
+        }
+        lostSlash = dropped > 0;
+        CTextTools::ReplaceAll(raw, lowerKey, lowerKey + rule.addroot);
+        CTextTools::ReplaceAll(raw, upperKey, upperKey + rule.addroot);
+    }
+
+    std::string href;
+    std::size_t begin = raw.find(lowerKey);
+    std::size_t keySize = lowerKey.size();
+    if (begin == std::string::npos) {
+        begin = raw.find(upperKey);
+        keySize = upperKey.size();
+    }
+    if (begin != std::string::npos) {
+        begin += keySize;
+        const char terminator = quote.empty() ? ' ' : quote[0];
+        const std::size_t end = std::min(raw.find(terminator, begin), raw.find('>', begin));
+        href = raw.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    }
+
+    std::string text = raw;
+    CTextCleanup::StripMarkup(text);
+    while (CTextCleanup::DecodeEntitiesOnce(text, true)) {
+        if (rule.noxmlremove == 0) {
+            CTextCleanup::StripMarkup(text);
+        }
+    }
+    CTextTools::Trim(text);
+
+    if (rule.noxmlreformat == 0) {
+        CTextCleanup::NormalizeXmlEntities(href, false);
+    }
+
+    if (!href.empty()) {
+        if (!withRoot) {
+            const std::string& base = request.url.empty() ? request.rootUrl : request.url;
+            if (std::optional<std::string> resolved = ResolveReference(base, href)) {
+                href = std::move(*resolved);
+            } else if (!StartsWith(href, "http://") && !StartsWith(href, "https://") &&
+                       !StartsWith(href, "ftp://")) {
+                href = PrefixLink(href, request, false);
+            }
+        } else if (!StartsWith(href, "http://") && !StartsWith(href, "https://") &&
+                   !StartsWith(href, "ftp://")) {
+            href = PrefixLink(href, request, lostSlash);
+        }
+    }
+
+    result.raw = std::move(raw);
+    result.href = std::move(href);
+    result.text = std::move(text);
+    return true;
+}
+
+} // namespace kestrix

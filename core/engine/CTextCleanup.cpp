@@ -1,0 +1,148 @@
+#include "core/engine/CTextCleanup.h"
+
+#include "core/engine/CTextTools.h"
+
+#include <array>
+#include <deque>
+#include <string_view>
+
+namespace kestrix {
+
+namespace {
+
+struct Entity {
+    std::string_view entity;
+    std::string_view character;
+};
+
+constexpr std::array<Entity, 5> kEntities{{
+    {"&amp;", "&"},
+    {"&apos;", "'"},
+    {"&quot;", "\""},
+    {"&lt;", "<"},
+    {"&gt;", ">"},
+}};
+
+constexpr std::string_view kOpen = "<!--";
+constexpr std::string_view kClose = "-->";
+
+// Comments out, in one left-to-right pass. `out` holds the text before the read
+// position; what is cut can join a comment opener from its tail and the input, and
+// a "-->" that ends before a comment drops everything before it, so the positions
+// of the "-->" kept in `out` are remembered.
+std::string StripComments(std::string_view in) {
+    std::string out;
+    std::size_t start = 0; // out[start..] is the kept text
+    std::deque<std::size_t> closers;
+    std::size_t pos = 0;
+
+    auto append = [&](std::string_view chunk) {
+        const std::size_t oldSize = out.size();
+        out.append(chunk);
+        std::size_t from = oldSize >= 2 ? oldSize - 2 : 0;
+        if (from < start) {
+            from = start;
+        }
+        for (std::size_t q = out.find(kClose, from); q != std::string::npos;
+             q = out.find(kClose, q + kClose.size())) {
+            closers.push_back(q);
+        }
+    };
+
+    for (;;) {
+        const std::string_view rest = in.substr(pos);
+        std::size_t opener = std::string::npos;
+        std::size_t openerEnd = 0; // in `in`
+        for (std::size_t k = 3; k >= 1; --k) {
+            if (out.size() - start >= k &&
+                std::string_view(out).substr(out.size() - k) == kOpen.substr(0, k) &&
+                rest.substr(0, kOpen.size() - k) == kOpen.substr(k)) {
+                opener = out.size() - k;
+                openerEnd = pos + (kOpen.size() - k);
+                break;
+            }
+        }
+        if (opener == std::string::npos) {
+            const std::size_t found = in.find(kOpen, pos);
+            if (found == std::string_view::npos) {
+                append(rest);
+                break;
+            }
+            append(in.substr(pos, found - pos));
+            opener = out.size();
+            openerEnd = found + kOpen.size();
+        }
+        if (!closers.empty() && closers.front() + kClose.size() <= opener) {
+            start = closers.front() + kClose.size();
+            closers.pop_front();
+        }
+        out.resize(opener);
+        const std::size_t close = in.find(kClose, openerEnd);
+        pos = close == std::string_view::npos ? in.size() : close + kClose.size();
+    }
+    return out.substr(start);
+}
+
+// Tags out, in one pass; the text has no comment opener left.
+std::string StripTags(std::string_view in) {
+    std::string out;
+    std::size_t pos = 0;
+    std::size_t nextLt = in.find('<');
+    std::size_t nextGt = in.find('>');
+    for (;;) {
+        if (nextLt != std::string_view::npos && nextLt < pos) {
+            nextLt = in.find('<', pos);
+        }
+        if (nextGt != std::string_view::npos && nextGt < pos) {
+            nextGt = in.find('>', pos);
+        }
+        if (nextGt != std::string_view::npos &&
+            (nextLt == std::string_view::npos || nextGt < nextLt)) {
+            out.clear(); // a stray ">" takes everything before it along
+            pos = nextGt + 1;
+            continue;
+        }
+        if (nextLt == std::string_view::npos || nextGt == std::string_view::npos) {
+            out.append(in.substr(pos));
+            return out;
+        }
+        out.append(in.substr(pos, nextLt - pos));
+        pos = nextGt + 1;
+    }
+}
+
+} // namespace
+
+void CTextCleanup::StripMarkup(std::string& text) {
+    if (text.find(kOpen) != std::string::npos) {
+        text = StripComments(text);
+    }
+    if (text.find_first_of("<>") != std::string::npos) {
+        text = StripTags(text);
+    }
+}
+
+bool CTextCleanup::DecodeEntitiesOnce(std::string& text, bool withAmpersand) {
+    if (CTextTools::ReplaceAll(text, "&nbsp;", " ") > 0) {
+        return true;
+    }
+    for (std::size_t i = withAmpersand ? 0 : 1; i < kEntities.size(); ++i) {
+        if (CTextTools::ReplaceAll(text, kEntities[i].entity, kEntities[i].character) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CTextCleanup::NormalizeXmlEntities(std::string& text, bool withAmpersand) {
+    CTextTools::ReplaceAll(text, "&nbsp;", " ");
+    const std::size_t first = withAmpersand ? 0 : 1;
+    for (std::size_t i = first; i < kEntities.size(); ++i) {
+        CTextTools::ReplaceAll(text, kEntities[i].entity, kEntities[i].character);
+    }
+    for (std::size_t i = first; i < kEntities.size(); ++i) {
+        CTextTools::ReplaceAll(text, kEntities[i].character, kEntities[i].entity);
+    }
+}
+
+} // namespace kestrix

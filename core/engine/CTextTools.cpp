@@ -1,0 +1,107 @@
+#include "core/engine/CTextTools.h"
+
+#include <algorithm>
+
+namespace kestrix {
+
+namespace {
+constexpr char LowerChar(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+} // namespace
+
+std::size_t CTextTools::ReplaceAll(std::string& text, std::string_view what,
+                                   std::string_view with) {
+    if (what.empty()) {
+        return 0;
+    }
+    std::size_t pos = text.find(what);
+    if (pos == std::string::npos) {
+        return 0;
+    }
+    // Built in one pass so that many replacements stay linear.
+    std::string result;
+    result.reserve(text.size());
+    std::size_t from = 0;
+    std::size_t count = 0;
+    while (pos != std::string::npos) {
+        result.append(text, from, pos - from);
+        result.append(with);
+        from = pos + what.size();
+        ++count;
+        pos = text.find(what, from);
+    }
+    result.append(text, from, std::string::npos);
+    text.swap(result);
+    return count;
+}
+
+void CTextTools::ToLowerAscii(std::string& text) {
+    for (char& c : text) {
+        c = LowerChar(c);
+    }
+}
+
+std::string CTextTools::LowerAscii(std::string_view text) {
+    std::string result(text);
+    ToLowerAscii(result);
+    return result;
+}
+
+bool CTextTools::EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerChar(x) == LowerChar(y);
+           });
+}
+
+std::string_view CTextTools::Trim(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(text[end - 1])) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+void CTextTools::Trim(std::string& text) {
+    const std::string_view trimmed = Trim(std::string_view(text));
+    if (trimmed.size() != text.size()) {
+        text = std::string(trimmed);
+    }
+}
+
+std::vector<std::string> CTextTools::Split(std::string_view text, std::string_view separator) {
+    std::vector<std::string> parts;
+    if (separator.empty()) {
+        parts.emplace_back(text);
+        return parts;
+    }
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t pos = text.find(separator, from);
+        if (pos == std::string_view::npos) {
+            parts.emplace_back(text.substr(from));
+            return parts;
+        }
+        parts.emplace_back(text.substr(from, pos - from));
+        from = pos + separator.size();
+    }
+}
+
+std::size_t CTextTools::CountCharacters(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+void CTextTools::RemoveLineBreaksAndTabs(std::string& text) {
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
+}
+
+} // namespace kestrix

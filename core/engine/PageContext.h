@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/xml/XmlNode.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace kestrix {
+
+class CBytesStream;
+class IJobSearchInfo;
+class IPageSession;
+struct _tagUrlInfo;
+
+// One page being parsed. Copies add a reference to the criteria; destruction releases
+// it. The pointers and the text belong to whoever made the context (the fetch loop):
+// they are valid during the calls the context is handed to, so a listener copies what
+// it keeps.
+struct _tagPageContext {
+    xml::XmlNode urlElement;            // the definition's `url`
+    IPageSession* session = nullptr;    // the Internet session in use
+    _tagUrlInfo* request = nullptr;     // the request being parsed (head of the queue)
+    CBytesStream* pageBuffer = nullptr; // the page as received
+    std::string_view text;              // what is still to be parsed at this level
+    IJobSearchInfo* criteria = nullptr; // one reference held
+    std::uint32_t tickCount = 0;        // system tick count when the context was made
+
+    _tagPageContext() = default;
+    _tagPageContext(const _tagPageContext& other);
+    _tagPageContext& operator=(const _tagPageContext& other);
+    ~_tagPageContext();
+
+    // Holds a reference to `info` in place of the current criteria.
+    void SetCriteria(IJobSearchInfo* info);
+};
+
+} // namespace kestrix
