@@ -18,6 +18,8 @@ namespace kestrix {
 // - Unregister returns only when no other thread is inside that listener
 //   through this list, so the listener may be destroyed right after. A
 //   listener that unregisters itself from its own callback does not wait.
+//   (So two threads must not each unregister, from inside a callback, the
+//   listener the other one is inside: they would wait for each other.)
 //
 // A fan-out is either Fire, or the loop
 //     int position = 0; T* listener = nullptr;
