@@ -31,8 +31,8 @@ void CFileInfo::ReadFacts() {
     std::size_t dot = m_info.fileName.rfind('.');
     m_info.extension = dot == std::string::npos ? m_info.fileName : m_info.fileName.substr(dot + 1);
     m_info.pathFound = path;
-    m_info.exists = TRUE;
-    m_info.isFolder = S_ISDIR(facts.st_mode) ? TRUE : FALSE;
+    m_info.exists = true;
+    m_info.isFolder = S_ISDIR(facts.st_mode);
     if (!m_info.isFolder) {
         constexpr auto kMax = std::numeric_limits<DWORD>::max();
         auto size = static_cast<unsigned long long>(facts.st_size);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/files/FilesTypes.h"
+#include "platform/com/ComTypes.h"
 
 #include <string>
 
@@ -10,8 +10,8 @@ struct tagFileInfo {
     std::string pathFound; // full path
     std::string fileName;
     std::string extension; // after the name's last dot; the whole name when it has none
-    BOOL exists = FALSE;
-    BOOL isFolder = FALSE;
+    bool exists = false;
+    bool isFolder = false;
     DWORD length = 0; // bytes; files past 4 GiB read as 0xFFFFFFFF
 };
 
@@ -24,7 +24,7 @@ public:
     virtual ~CFileInfo() = default;
 
     void SetPath(const std::string& path);
-    BOOL Exists() const { return m_info.exists; }
+    bool Exists() const { return m_info.exists; }
     const tagFileInfo& GetInfo() const { return m_info; }
     const std::string& GetPath() const { return m_path; }
 

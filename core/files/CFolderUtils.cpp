@@ -34,31 +34,31 @@ void EmptyFolder(int folderFd) {
 
 } // namespace
 
-BOOL CFolderUtils::DeleteFolder(const std::string& folder) {
+bool CFolderUtils::DeleteFolder(const std::string& folder) {
     std::string path = folder;
     // "link/" would name the folder the link points to.
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
     if (path.empty()) {
-        return FALSE;
+        return false;
     }
     struct stat facts {};
     if (::lstat(path.c_str(), &facts) != 0) {
-        return FALSE;
+        return false;
     }
     if (S_ISLNK(facts.st_mode)) {
-        return ::unlink(path.c_str()) == 0 ? TRUE : FALSE;
+        return ::unlink(path.c_str()) == 0;
     }
     if (!S_ISDIR(facts.st_mode)) {
-        return FALSE;
+        return false;
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        return FALSE;
+        return false;
     }
     EmptyFolder(fd);
-    return ::rmdir(path.c_str()) == 0 ? TRUE : FALSE;
+    return ::rmdir(path.c_str()) == 0;
 }
 
 } // namespace kestrix

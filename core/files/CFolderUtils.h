@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/files/FilesTypes.h"
-
 #include <string>
 
 namespace kestrix {
@@ -10,11 +8,11 @@ namespace kestrix {
 class CFolderUtils {
 public:
     // Deletes every file of the folder and every sub-folder the same way, then
-    // the folder itself; TRUE when the folder is gone. A file that cannot be
+    // the folder itself; true when the folder is gone. A file that cannot be
     // deleted is left (and the folders holding it remain) while the rest goes.
     // Symbolic links are never followed: a link, even one given as the folder
     // itself, is removed and what it points to is left alone.
-    static BOOL DeleteFolder(const std::string& folder);
+    static bool DeleteFolder(const std::string& folder);
 };
 
 } // namespace kestrix

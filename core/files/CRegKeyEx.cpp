@@ -22,12 +22,12 @@ LONG CRegKeyEx::SetStringValue(const char* valueName, const std::string& text) {
     return CRegKey::SetStringValue(valueName, text.c_str());
 }
 
-BOOL CRegKeyEx::ValueExists(const char* valueName) {
+bool CRegKeyEx::ValueExists(const char* valueName) {
     ULONG size = 0;
     if (QueryValue(valueName, nullptr, nullptr, &size) != ERROR_SUCCESS) {
-        return FALSE;
+        return false;
     }
-    return size > 0 ? TRUE : FALSE;
+    return size > 0;
 }
 
 } // namespace kestrix

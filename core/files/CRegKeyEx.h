@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/files/FilesTypes.h"
 #include "platform/win/registry/CRegKey.h"
 
 #include <string>
@@ -22,8 +21,8 @@ public:
     // be read or needs more than kMaxTextValue bytes. The stored type is not checked.
     std::string QueryStringValue(const char* valueName);
     LONG SetStringValue(const char* valueName, const std::string& text);
-    // TRUE when the value exists and holds at least one byte.
-    BOOL ValueExists(const char* valueName);
+    // true when the value exists and holds at least one byte.
+    bool ValueExists(const char* valueName);
 
     static constexpr ULONG kMaxTextValue = 1300;
 };

@@ -35,8 +35,8 @@ TEST(CFileInfoTest, FactsOfFilesFoldersAndMisses) {
     for (const Case& c : cases) {
         CFileInfo info((temp.path() / c.relative).string());
         SCOPED_TRACE(c.relative);
-        EXPECT_EQ(info.Exists(), c.exists ? TRUE : FALSE);
-        EXPECT_EQ(info.GetInfo().isFolder, c.isFolder ? TRUE : FALSE);
+        EXPECT_EQ(info.Exists(), c.exists);
+        EXPECT_EQ(info.GetInfo().isFolder, c.isFolder);
         EXPECT_EQ(info.GetInfo().fileName, c.name);
         EXPECT_EQ(info.GetInfo().extension, c.extension);
         EXPECT_EQ(info.GetInfo().length, c.length);

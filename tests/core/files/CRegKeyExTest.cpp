@@ -58,11 +58,11 @@ TEST_F(CRegKeyExTest, AValueExistsOnlyWithData) {
     ASSERT_EQ(m_key.SetDWORDValue("number", 0), ERROR_SUCCESS);
     struct Case {
         const char* name;
-        BOOL exists;
+        bool exists;
     };
     const Case cases[] = {
-        {"no data", FALSE}, {"empty text", TRUE}, // its terminating zero is data
-        {"footer", TRUE},   {"FOOTER", TRUE},     {"number", TRUE}, {"footerold", FALSE},
+        {"no data", false}, {"empty text", true}, // its terminating zero is data
+        {"footer", true},   {"FOOTER", true},     {"number", true}, {"footerold", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(m_key.ValueExists(c.name), c.exists) << c.name;
