@@ -37,7 +37,7 @@ TEST(WaitWithMessages, DeliversPostsAndTimersWhileItWaits) {
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
     // Which comes first depends on when the timer fell due.
     std::sort(window.seen.begin(), window.seen.end());
-    EXPECT_EQ(window.seen, (std::vector<win::UINT>{win::WM_USER + 1, win::WM_TIMER}));
+    EXPECT_EQ(window.seen, (std::vector<win::UINT>{win::WM_TIMER, win::WM_USER + 1}));
 }
 
 TEST(WaitWithMessages, WaitsOnAThreadWithoutAQueue) {
