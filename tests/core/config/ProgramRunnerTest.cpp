@@ -1,0 +1,52 @@
+#include "core/config/ProgramRunner.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace kestrix {
+namespace {
+
+TEST(ProgramRunner, ArgumentsReachTheProgramUntouchedByAnyShell) {
+    std::string output;
+    ASSERT_TRUE(RunProgram({"/bin/echo", "a;b", "$HOME", "`id`", "*", "c d"}, output));
+    EXPECT_EQ(output, "a;b $HOME `id` * c d\n");
+    ASSERT_TRUE(RunProgram({"echo", "found on PATH"}, output));
+    EXPECT_EQ(output, "found on PATH\n");
+}
+
+TEST(ProgramRunner, FailuresAreToldApart) {
+    std::string output = "old";
+    EXPECT_FALSE(RunProgram({}, output));
+    EXPECT_EQ(output, "");
+    EXPECT_FALSE(RunProgram({"kestrix-no-such-program"}, output));
+    EXPECT_FALSE(RunProgram({"/bin/false"}, output));
+    EXPECT_FALSE(RunProgram({"/bin/sh", "-c", "echo partial; exit 3"}, output));
+    EXPECT_EQ(output, "partial\n");
+}
+
+TEST(ProgramRunner, OnlyStandardOutputIsTakenAndInputIsEmpty) {
+    std::string output;
+    ASSERT_TRUE(RunProgram({"/bin/sh", "-c", "echo out; echo err >&2"}, output));
+    EXPECT_EQ(output, "out\n");
+    // cat ends at once on an empty input instead of waiting for one.
+    ASSERT_TRUE(RunProgram({"/bin/cat"}, output, 20000));
+    EXPECT_EQ(output, "");
+}
+
+TEST(ProgramRunner, AProgramThatRunsTooLongIsEnded) {
+    std::string output;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(RunProgram({"/bin/sleep", "60"}, output, 200));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+TEST(ProgramRunner, OutputBeyondTheCapFails) {
+    std::string output;
+    EXPECT_FALSE(RunProgram({"/usr/bin/seq", "1", "100000"}, output, 20000, 1000));
+    EXPECT_EQ(output.size(), 1000u);
+    EXPECT_EQ(output.substr(0, 4), "1\n2\n");
+}
+
+} // namespace
+} // namespace kestrix
