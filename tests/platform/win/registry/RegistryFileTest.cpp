@@ -27,7 +27,6 @@ const RegistryValue* ValueAt(const RegistryHives& hives, const char* key, const 
 }
 
 TEST(RegistryFileTest, ACrashBetweenWriteAndRenameLeavesTheOldFileWhole) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     test::TempDir home;
     fs::path path = home.path() / "kestrix" / "registry.xml";
 
