@@ -1,9 +1,12 @@
 #include "core/config/ProgramRunner.h"
 
+#include "core/config/DefaultBrowser.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -31,6 +34,19 @@ struct FileActions {
     }
     FileActions(const FileActions&) = delete;
     FileActions& operator=(const FileActions&) = delete;
+};
+
+struct SpawnAttributes {
+    posix_spawnattr_t attributes;
+    bool ready = false;
+    SpawnAttributes() { ready = posix_spawnattr_init(&attributes) == 0; }
+    ~SpawnAttributes() {
+        if (ready) {
+            posix_spawnattr_destroy(&attributes);
+        }
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 };
 
 struct Fd {
@@ -78,6 +94,16 @@ bool RunProgram(const std::vector<std::string>& argv, std::string& output, int t
     if (argv.empty() || argv[0].empty()) {
         return false;
     }
+    // Looked up here on the absolute PATH folders only: a relative entry would let the
+    // current folder decide which program runs.
+    std::string program = argv[0];
+    if (program.find('/') == std::string::npos) {
+        const char* searchPath = std::getenv("PATH");
+        program = ResolveProgram(program, searchPath != nullptr ? searchPath : "");
+    }
+    if (program.empty()) {
+        return false;
+    }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
 
     int pipeFds[2];
@@ -95,6 +121,23 @@ bool RunProgram(const std::vector<std::string>& argv, std::string& output, int t
         return false;
     }
 
+    // The child starts with no signal blocked and the default handling of every signal
+    // this process may ignore or catch, whatever this thread has set.
+    SpawnAttributes attributes;
+    sigset_t noSignals;
+    sigset_t allSignals;
+    sigemptyset(&noSignals);
+    sigfillset(&allSignals);
+    sigdelset(&allSignals, SIGKILL); // no handling of these can be set
+    sigdelset(&allSignals, SIGSTOP);
+    if (!attributes.ready ||
+        posix_spawnattr_setflags(&attributes.attributes,
+                                 POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) != 0 ||
+        posix_spawnattr_setsigmask(&attributes.attributes, &noSignals) != 0 ||
+        posix_spawnattr_setsigdefault(&attributes.attributes, &allSignals) != 0) {
+        return false;
+    }
+
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) {
@@ -103,7 +146,8 @@ bool RunProgram(const std::vector<std::string>& argv, std::string& output, int t
     args.push_back(nullptr);
 
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], &actions.actions, nullptr, args.data(), environ) != 0) {
+    if (posix_spawn(&pid, program.c_str(), &actions.actions, &attributes.attributes, args.data(),
+                    environ) != 0) {
         return false;
     }
     writeEnd.reset();

@@ -1,6 +1,9 @@
 #include "core/config/ProgramRunner.h"
 
+#include "tests/core/config/ConfigTestSupport.h"
+
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -13,6 +16,26 @@ TEST(ProgramRunner, ArgumentsReachTheProgramUntouchedByAnyShell) {
     EXPECT_EQ(output, "a;b $HOME `id` * c d\n");
     ASSERT_TRUE(RunProgram({"echo", "found on PATH"}, output));
     EXPECT_EQ(output, "found on PATH\n");
+}
+
+TEST(ProgramRunner, RelativePathFoldersAreNotSearched) {
+    test::TempDir tree;
+    const std::filesystem::path probe = tree.write("bin/kxprobe", "#!/bin/sh\necho probed\n");
+    std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
+    const std::filesystem::path oldFolder = std::filesystem::current_path();
+    std::filesystem::current_path(tree.path());
+    std::string output;
+    bool ranFromRelative = false;
+    {
+        test::ScopedEnv path("PATH", "bin:/usr/bin:/bin");
+        ranFromRelative = RunProgram({"kxprobe"}, output);
+    }
+    std::filesystem::current_path(oldFolder);
+    EXPECT_FALSE(ranFromRelative);
+
+    test::ScopedEnv path("PATH", (tree.path() / "bin").string() + ":/usr/bin:/bin");
+    ASSERT_TRUE(RunProgram({"kxprobe"}, output));
+    EXPECT_EQ(output, "probed\n");
 }
 
 TEST(ProgramRunner, FailuresAreToldApart) {
