@@ -50,7 +50,7 @@ public:
         CBrowserInfo(const CBrowserInfo&) = delete;
         CBrowserInfo& operator=(const CBrowserInfo&) = delete;
 
-        // true when links are to open in the system's default browser: the stored
+        // True when links are to open in the system's default browser: the stored
         // "useDefaultBrowser" (read once, default 0) is 0.
         bool UseDefaultBrowser();
         // Stores the opposite of the argument as "useDefaultBrowser" (always written);
