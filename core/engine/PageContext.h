@@ -9,8 +9,11 @@ namespace kestrix {
 
 class CBytesStream;
 class IJobSearchInfo;
-class IPageSession;
 struct _tagUrlInfo;
+
+namespace inet {
+class Session;
+}
 
 // One page being parsed. Copies add a reference to the criteria; destruction releases
 // it. The pointers and the text belong to whoever made the context (the fetch loop):
@@ -18,7 +21,7 @@ struct _tagUrlInfo;
 // it keeps.
 struct _tagPageContext {
     xml::XmlNode urlElement;            // the definition's `url`
-    IPageSession* session = nullptr;    // the Internet session in use
+    inet::Session* session = nullptr;   // the Internet session in use
     _tagUrlInfo* request = nullptr;     // the request being parsed (head of the queue)
     CBytesStream* pageBuffer = nullptr; // the page as received
     std::string_view text;              // what is still to be parsed at this level

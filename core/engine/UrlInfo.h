@@ -1,18 +1,12 @@
 #pragma once
 
+#include "core/http/ReadStatus.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kestrix {
-
-// Read status of a site request, as the engine, the results thread and the view
-// share it.
-inline constexpr std::int32_t kReadComplete = 0;
-inline constexpr std::int32_t kReadAborted = 1;
-inline constexpr std::int32_t kReadTimedOut = 2;
-inline constexpr std::int32_t kReadFailed = 3; // also the initial value
-inline constexpr std::int32_t kReadNotAvailable = 4;
 
 // Request methods of a site request.
 inline constexpr std::int32_t kMethodNone = 0;
