@@ -1,0 +1,31 @@
+#include "core/pool/CThreadPoolWorker.h"
+
+#include "core/base/CException.h"
+#include "core/pool/IThreadPoolRequest.h"
+
+namespace kestrix {
+
+void CThreadPoolWorker::Execute(IThreadPoolRequest* request, void* /*workerParam*/,
+                                void* /*overlapped*/) {
+    if (request == nullptr) {
+        return;
+    }
+    try {
+        request->Execute();
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+        // A failing request must not end the pool thread.
+    }
+    request->Release();
+}
+
+// Pool threads need no per-thread set-up here: the program's COM-style
+// objects need no apartment, and windows belong to the UI thread alone.
+bool CThreadPoolWorker::Initialize(void* /*workerParam*/) {
+    return true;
+}
+
+void CThreadPoolWorker::Terminate(void* /*workerParam*/) {}
+
+} // namespace kestrix
