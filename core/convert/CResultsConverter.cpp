@@ -1,0 +1,221 @@
+#include "core/convert/CResultsConverter.h"
+
+#include "core/config/CConfigData.h"
+#include "core/xml/CEnumNodeList.h"
+#include "core/xml/CXmlTools.h"
+#include "platform/xml/XmlDocument.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace kestrix {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kFormatTable = {"KXD", "HTML", "HTM",
+                                                          "XML", "XML",  "TXT"};
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool endsWithNoCase(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && equalsNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+// Erases until none is left, also where an erasure joins two pieces into a new one.
+void eraseAll(std::string& text, std::string_view what) {
+    for (std::size_t at = text.find(what); at != std::string::npos;) {
+        text.erase(at, what.size());
+        at = text.find(what, at >= what.size() ? at - what.size() + 1 : 0);
+    }
+}
+
+// Line ends as a text-mode write makes them: every line feed not already preceded by a
+// carriage return gets one.
+std::string withCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            out += '\r';
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Writes the text to a new file beside `path`, syncs it and renames it over `path`, so
+// a failure leaves no half-written page and the old file untouched.
+bool writeFileAtomically(const std::string& path, std::string_view text) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path target(path);
+    if (target.filename().empty()) {
+        return false;
+    }
+    std::string tempPath;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        const std::filesystem::path candidate =
+            target.parent_path() / ("." + target.filename().string() + ".tmp" +
+                                    std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            tempPath = candidate.string();
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        (void)::unlink(tempPath.c_str());
+    }
+    return ok;
+}
+
+} // namespace
+
+void CResultsConverter::SetSourcePath(const std::string& path) {
+    m_sourcePath = path;
+}
+
+void CResultsConverter::SetDestPath(const std::string& path) {
+    m_destPath = path;
+}
+
+bool CResultsConverter::SetFormat(std::string_view extension) {
+    int match = kFormatUnset;
+    for (std::size_t i = 0; i < kFormatTable.size(); ++i) {
+        if (equalsNoCase(extension, kFormatTable[i])) {
+            match = static_cast<int>(i);
+        }
+    }
+    if (match == kFormatUnset) {
+        return false;
+    }
+    m_format = match;
+    return true;
+}
+
+bool CResultsConverter::Convert() {
+    try {
+        switch (m_format) {
+        case kFormatKxd:
+        case kFormatXmlKxd:
+            return WriteKxd();
+        case kFormatHtml:
+        case kFormatHtm:
+            return WriteHtml();
+        default:
+            // Unset, XML and TXT: there is no writer, so nothing is saved.
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string CResultsConverter::CategoryIdFromName(std::string_view name) {
+    std::string id(name);
+    for (char& c : id) {
+        if (c == ' ') {
+            c = '_';
+        }
+    }
+    return id;
+}
+
+void CResultsConverter::AddMissingCategoryIds(const xml::XmlDocument& document) {
+    CEnumNodeList categories(document.node(), "//category");
+    xml::XmlNode category;
+    while (categories.Next(category)) {
+        if (!category.hasAttribute("catid")) {
+            (void)category.setAttribute("catid", CategoryIdFromName(category.attribute("name")));
+        }
+    }
+}
+
+bool CResultsConverter::LoadSource(xml::XmlDocument& document) const {
+    std::string path = m_sourcePath;
+    if (endsWithNoCase(path, ".html")) {
+        path.replace(path.size() - 5, 5, ".xml");
+    }
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+        return false;
+    }
+    return CXmlTools().LoadDocument(path, document) && document.loaded() && document.root();
+}
+
+bool CResultsConverter::WriteKxd() const {
+    xml::XmlDocument document;
+    if (m_destPath.empty() || !LoadSource(document)) {
+        return false;
+    }
+    // A .kxd document names its categories and sites and keeps nothing of the search's
+    // progress on them; everything else stays as the search wrote it.
+    const CXmlTools tools;
+    CEnumNodeList entries(document.node(), "//site | //category");
+    xml::XmlNode entry;
+    while (entries.Next(entry)) {
+        tools.RemoveAttributesExcept(entry, "name");
+    }
+    return document.save(m_destPath);
+}
+
+bool CResultsConverter::WriteHtml() const {
+    xml::XmlDocument document;
+    if (m_destPath.empty() || !LoadSource(document)) {
+        return false;
+    }
+    AddMissingCategoryIds(document);
+    const std::string stylesheetPath = GetConfigData().GetWebFolder() + "templates/saveResults.xsl";
+    xml::XmlDocument stylesheet;
+    if (!CXmlTools().LoadDocument(stylesheetPath, stylesheet) || !stylesheet.loaded()) {
+        return false;
+    }
+    std::string page;
+    if (!document.transform(stylesheet, page)) {
+        return false;
+    }
+    eraseAll(page, "charset=UTF-16");
+    return writeFileAtomically(m_destPath, withCrLf(page));
+}
+
+} // namespace kestrix
