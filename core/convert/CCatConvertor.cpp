@@ -1,0 +1,321 @@
+#include "core/convert/CCatConvertor.h"
+
+#include "core/config/CConfigData.h"
+#include "core/config/CSafeXmlFile.h"
+#include "core/xml/CEnumNodeList.h"
+#include "core/xml/CXmlTools.h"
+#include "platform/xml/XmlDocument.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace kestrix {
+
+namespace {
+
+constexpr std::string_view kSectionMark = "Category:";
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text with every "www." taken out, whatever its letter case.
+std::string withoutWww(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (i + 4 <= text.size() && equalsNoCase(text.substr(i, 4), "www.")) {
+            i += 4;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+// A name read from data may only name an entry of its folder.
+bool isBareName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+bool isValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t point = 0;
+        std::uint32_t least = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            length = 2, point = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3, point = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4, point = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+void appendUtf8(std::string& out, std::uint32_t point) {
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (point >> 12));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
+// The old lists were written in the Windows ANSI code page.
+std::string fromWindows1252(std::string_view bytes) {
+    static constexpr std::uint16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        appendUtf8(out, (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c);
+    }
+    return out;
+}
+
+bool readWholeFile(const std::string& path, std::string& content) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Copies `source` to `target` unless something of that name is there already (a file,
+// a folder or a link, even a dangling one): the copy is written beside the target and
+// linked into place, which fails rather than replaces.
+void copyUnlessPresent(const std::string& source, const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    struct stat facts {};
+    if (::lstat(target.c_str(), &facts) == 0) {
+        return;
+    }
+    std::string content;
+    if (!readWholeFile(source, content)) {
+        return;
+    }
+    const std::filesystem::path targetPath(target);
+    std::string tempPath;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempPath = (targetPath.parent_path() /
+                    ("." + targetPath.filename().string() + ".tmp" + std::to_string(::getpid()) +
+                     "-" + std::to_string(counter++)))
+                       .string();
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return;
+        }
+    }
+    if (fd < 0) {
+        return;
+    }
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) {
+        (void)::link(tempPath.c_str(), target.c_str());
+    }
+    (void)::unlink(tempPath.c_str());
+}
+
+struct _tagConvertPaths {
+    std::string siteFolder; // ends in '/'
+    std::string siteFile;
+};
+
+// Adds one old site to the converted category from its definition, as the entry of
+// the categories file that already names it says.
+void convertSite(const CXmlTools& tools, const xml::XmlNode& categories,
+                 const xml::XmlNode& converted, const std::string& siteName,
+                 const _tagConvertPaths& paths) {
+    const std::string key = withoutWww(siteName);
+    xml::XmlNode entry;
+    xml::XmlNode holder;
+    CEnumNodeList list(categories, "category");
+    xml::XmlNode category;
+    while (!entry && list.Next(category)) {
+        CEnumNodeList sites(category, "site");
+        xml::XmlNode site;
+        while (sites.Next(site)) {
+            if (equalsNoCase(withoutWww(tools.GetAttribute(site, "name")), key)) {
+                entry = site;
+                holder = category;
+                break;
+            }
+        }
+    }
+    if (!entry) {
+        return;
+    }
+    const std::string file = tools.GetAttribute(entry, "file");
+    if (!file.empty()) {
+        if (!isBareName(file)) {
+            return;
+        }
+        // Old site files lay in a folder named after their category.
+        const std::string holderName = tools.GetAttribute(holder, "name");
+        if (isBareName(holderName)) {
+            copyUnlessPresent(paths.siteFolder + holderName + "/" + file, paths.siteFolder + file);
+        }
+    }
+    xml::XmlDocument definitions;
+    const std::string definitionsPath = file.empty() ? paths.siteFile : paths.siteFolder + file;
+    if (!tools.LoadDocument(definitionsPath, definitions) || !definitions.loaded()) {
+        return;
+    }
+    CEnumNodeList websites(definitions.node(), "//website");
+    xml::XmlNode website;
+    while (websites.Next(website)) {
+        const std::string friendly = withoutWww(tools.GetAttribute(website, "friendlyname"));
+        if (!equalsNoCase(friendly, key)) {
+            continue;
+        }
+        xml::XmlNode site;
+        if (tools.FindNode(converted, "site", "name", friendly, site, true)) {
+            tools.SetAttribute(site, "url", tools.GetAttribute(website, "link"));
+            tools.SetAttribute(site, "file", file);
+        }
+    }
+}
+
+bool convertCategory(const std::string& categoriesFile, const _tagConvertPaths& paths,
+                     const CCatConvertor::_tagOldCategory& old) {
+    return CSafeXmlFile::Update(categoriesFile, [&](xml::XmlDocument& document) {
+        const CXmlTools tools;
+        const xml::XmlNode categories =
+            document.node().selectSingleNode("/config/categories").node();
+        xml::XmlNode converted;
+        if (!categories ||
+            !tools.FindNode(categories, "category", "name", old.name, converted, true)) {
+            return true; // nothing to add to; saved as it is
+        }
+        for (const std::string& site : old.sites) {
+            convertSite(tools, categories, converted, site, paths);
+        }
+        return true;
+    });
+}
+
+} // namespace
+
+std::vector<CCatConvertor::_tagOldCategory> CCatConvertor::ParseList(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
+    }
+    const std::string text = isValidUtf8(bytes) ? std::string(bytes) : fromWindows1252(bytes);
+    std::vector<_tagOldCategory> sections;
+    bool inSection = false; // false before the first section and within a nameless one
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.substr(0, kSectionMark.size()) == kSectionMark) {
+            const std::string_view name = line.substr(kSectionMark.size());
+            inSection = !name.empty();
+            if (inSection) {
+                sections.push_back({std::string(name), {}});
+            }
+        } else if (inSection && !line.empty()) {
+            sections.back().sites.emplace_back(line);
+        }
+    }
+    return sections;
+}
+
+bool CCatConvertor::Convert(const std::string& listPath) {
+    try {
+        std::string content;
+        if (!readWholeFile(listPath, content)) {
+            return false;
+        }
+        CConfigData& config = GetConfigData();
+        const _tagConvertPaths paths{config.GetSiteFolder(), config.GetSiteFile()};
+        const std::string categoriesFile = config.GetCategoriesFile();
+        bool allSaved = true;
+        for (const _tagOldCategory& old : ParseList(content)) {
+            allSaved = convertCategory(categoriesFile, paths, old) && allSaved;
+        }
+        return allSaved;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace kestrix
