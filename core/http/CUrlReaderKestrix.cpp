@@ -1,5 +1,7 @@
 #include "core/http/CUrlReaderKestrix.h"
 
+#include "core/config/CConfigData.h"
+
 namespace kestrix {
 
 CUrlReaderKestrix::CUrlReaderKestrix() {
@@ -17,6 +19,14 @@ void CUrlReaderKestrix::OnStopSearch(CKestrixDoc* doc) {
 
 const char* CUrlReaderKestrix::GetUserAgent(bool ntFamily) {
     return ntFamily ? kUserAgentNt : kUserAgent9x;
+}
+
+const char* CUrlReaderKestrix::GetUserAgent() {
+    return GetUserAgent(GetConfigData().IsNT());
+}
+
+std::unique_ptr<inet::Session> CUrlReaderKestrix::OpenSearchSession() {
+    return OpenSearchSession(GetConfigData().IsNT());
 }
 
 std::unique_ptr<inet::Session> CUrlReaderKestrix::OpenSearchSession(bool ntFamily) {

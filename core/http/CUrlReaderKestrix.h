@@ -26,10 +26,13 @@ public:
     // thread at its cap): sets the stop flag, then aborts the read.
     void OnStopSearch(CKestrixDoc* doc) override;
 
-    // The user agent of the engine's sessions, by the Windows family.
+    // The user agent of the engine's sessions, by the Windows family: the
+    // given one, or the one the configuration object names.
     static const char* GetUserAgent(bool ntFamily);
+    static const char* GetUserAgent();
     // A session for the engine with that user agent.
     static std::unique_ptr<inet::Session> OpenSearchSession(bool ntFamily);
+    static std::unique_ptr<inet::Session> OpenSearchSession();
 };
 
 } // namespace kestrix

@@ -1,6 +1,7 @@
 #include "core/http/CUrlReaderKestrix.h"
 
 #include "core/base/CKestrixHub.h"
+#include "core/config/CConfigData.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <atomic>
@@ -92,12 +93,15 @@ TEST_F(ReaderKestrixTest, SearchSessionsCarryTheUserAgentOfTheFamily) {
 
     server.respond("/page", {.body = "page"});
     for (const bool nt : {true, false}) {
-        auto session = CUrlReaderKestrix::OpenSearchSession(nt);
+        GetConfigData().SetNT(nt);
+        EXPECT_STREQ(CUrlReaderKestrix::GetUserAgent(), CUrlReaderKestrix::GetUserAgent(nt));
+        auto session = CUrlReaderKestrix::OpenSearchSession();
         CUrlReaderKestrix reader;
         CBytesStream buffer(8192);
         std::string url = server.url("/page");
         EXPECT_EQ(reader.ReadUrl(*session, buffer, url), kReadComplete);
     }
+    GetConfigData().SetNT(true);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].header("User-Agent"), CUrlReaderKestrix::GetUserAgent(true));
