@@ -80,7 +80,8 @@ bool CRequestBuilder::BuildUrlInfo(const CSiteUrl& url, _tagUrlInfo& info) {
     if (website) {
         info.siteName = website->FriendlyName();
     }
-    return !info.url.empty();
+    // Parameters alone make no address.
+    return !url.Link().empty() && !info.url.empty();
 }
 
 bool CRequestBuilder::BuildParameters(const CSiteUrl& url, _tagUrlInfo& info) {
