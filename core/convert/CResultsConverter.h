@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pool/CThreadPoolClient.h"
+
 #include <string>
 #include <string_view>
 
@@ -11,8 +13,9 @@ class XmlDocument;
 
 // Turns the results document of the last search into the file the user names in
 // Save As: a .kxd document or a stand-alone HTML page. Made on the stack by the
-// caller; Convert runs in the calling thread.
-class CResultsConverter {
+// caller; Convert runs in the calling thread. It is a pool client by kind but gives
+// the pools no work of its own.
+class CResultsConverter : public CThreadPoolClient {
 public:
     // Rows of the format table, by index.
     static constexpr int kFormatUnset = -1;
@@ -24,7 +27,7 @@ public:
     static constexpr int kFormatTxt = 5;
 
     CResultsConverter() = default;
-    virtual ~CResultsConverter() = default;
+    ~CResultsConverter() override = default;
 
     // The results document to convert. A trailing ".html" (any case) stands for the
     // document's ".xml" beside it.
