@@ -1,0 +1,115 @@
+#include "core/results/CResultsPageWriter.h"
+
+#include "core/config/CSafeXmlFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kestrix {
+
+namespace {
+
+std::string Joined(const std::string& folder, std::string_view name) {
+    if (folder.empty() || folder.back() == '/') {
+        return folder + std::string(name);
+    }
+    return folder + "/" + std::string(name);
+}
+
+void Tell(std::string* error, const std::string& text) {
+    if (error != nullptr) {
+        *error = text;
+    }
+}
+
+// Writes the file whole or not at all: a temporary file in the same folder,
+// synced, then renamed over the old one, so a page being read is never seen
+// half-written.
+bool WriteAtomically(const std::string& path, const std::string& text, std::string* error) {
+    std::string pattern = path + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        Tell(error, "cannot create a temporary file beside " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = true;
+    std::size_t written = 0;
+    while (ok && written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        if (ok) {
+            written += static_cast<std::size_t>(n);
+        }
+    }
+    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(name.data(), path.c_str()) == 0;
+    if (!ok) {
+        Tell(error, "cannot write " + path + ": " + std::strerror(errno));
+        ::unlink(name.data());
+    }
+    return ok;
+}
+
+} // namespace
+
+void CResultsPageWriter::RemoveWideCharset(std::string& page) {
+    static constexpr std::string_view kWide = "charset=UTF-16";
+    std::size_t at = 0;
+    while ((at = page.find(kWide, at)) != std::string::npos) {
+        page.erase(at, kWide.size());
+    }
+}
+
+bool CResultsPageWriter::SaveAndRender(const xml::XmlDocument& document,
+                                       const std::string& webFolder, std::string* htmlPath,
+                                       std::string* error) {
+    const std::string resultsFolder = Joined(webFolder, "results");
+    std::error_code made;
+    std::filesystem::create_directories(resultsFolder, made);
+    if (made) {
+        Tell(error, "cannot create " + resultsFolder + ": " + made.message());
+        return false;
+    }
+
+    std::string reason;
+    if (!CSafeXmlFile::Save(document, Joined(resultsFolder, "results.xml"), &reason)) {
+        Tell(error, "cannot save the results document: " + reason);
+        return false;
+    }
+
+    xml::XmlDocument stylesheet;
+    const std::string stylesheetPath = Joined(webFolder, "templates/results.xsl");
+    if (!stylesheet.loadFile(stylesheetPath, &reason)) {
+        Tell(error, "cannot load " + stylesheetPath + ": " + reason);
+        return false;
+    }
+    std::string page;
+    if (!document.transform(stylesheet, page, {}, &reason)) {
+        Tell(error, "cannot render the results page: " + reason);
+        return false;
+    }
+    RemoveWideCharset(page);
+
+    const std::string pagePath = Joined(resultsFolder, "results.html");
+    if (!WriteAtomically(pagePath, page, error)) {
+        return false;
+    }
+    if (htmlPath != nullptr) {
+        *htmlPath = pagePath;
+    }
+    return true;
+}
+
+} // namespace kestrix
