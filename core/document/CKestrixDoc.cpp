@@ -1,0 +1,585 @@
+#include "core/document/CKestrixDoc.h"
+
+#include "core/base/CException.h"
+#include "core/base/CKestrixException.h"
+#include "core/base/CKestrixHub.h"
+#include "core/config/CConfigData.h"
+#include "core/criteria/CSearchInfo.h"
+#include "core/document/CKestrixDocHost.h"
+#include "core/document/CSearchRequestListener.h"
+#include "core/files/CDirWalker.h"
+#include "core/files/FileMask.h"
+#include "core/pool/CThreadPoolHolder.h"
+#include "core/pool/CThreadPoolRequest.h"
+#include "core/pool/CThreadPoolRequestMsg.h"
+#include "core/pool/CThreadPoolRequestUI.h"
+#include "core/search/CSearchContext.h"
+#include "core/search/CSearchRequest.h"
+#include "core/search/CSearchThreadPool.h"
+#include "platform/win/MessageQueue.h"
+
+#include <chrono>
+#include <utility>
+
+namespace kestrix {
+
+namespace {
+
+CKestrixDocHost& DefaultHost() {
+    static CKestrixDocHost* host = new CKestrixDocHost;
+    return *host;
+}
+
+// The search whose sites folder the calling thread is walking, for OnFile.
+struct SiteWalk {
+    std::shared_ptr<CSearchContext> search;
+    IJobSearchInfo* criteria = nullptr;
+};
+thread_local SiteWalk* t_walk = nullptr;
+
+} // namespace
+
+CKestrixDoc::CKestrixDoc(CKestrixDocHost* host)
+    : m_host(host != nullptr ? host : &DefaultHost())
+    , m_requestListener(std::make_shared<CSearchRequestListener>(this)) {
+    // Last: listeners may join from other threads as soon as the list is offered.
+    CKestrixHub::Get().InstallDocument(this, this, [this] { return IsStopRequested(); });
+}
+
+CKestrixDoc::~CKestrixDoc() {
+    // First: no listener joins, and no work item, timer or request reaches a document
+    // that is going.
+    CKestrixHub::Get().RemoveDocument();
+    DestroyTimerWindow();
+    Revoke();
+    m_requestListener->Revoke();
+    LeaveResults();
+    DestroySearchPool();
+}
+
+// --- The document's life ---
+
+bool CKestrixDoc::OnNewDocument() {
+    return true;
+}
+
+void CKestrixDoc::Initialize() {
+    {
+        std::lock_guard<std::mutex> lk(m_poolLock);
+        if (!m_searchPool) {
+            auto pool = std::make_unique<CSearchThreadPool>(Host().GetResultsPoolListener());
+            pool->Register(this);
+            pool->Create(GetConfigData().IsNT() ? CSearchThreadPool::kThreadsNT
+                                                : CSearchThreadPool::kThreads9x);
+            m_searchPoolPtr.store(pool.get(), std::memory_order_release);
+            m_searchPool = std::move(pool);
+        }
+    }
+    if (CNotifier<CResultsProcessorEvents>* results = Host().GetResultsEvents()) {
+        results->Register(this);
+        m_joinedResults = true;
+    }
+    Host().JoinMaintenance(this);
+    CreateTimerWindow();
+    SetTimer(kTimerHomePage, kHomePageDelayMs);
+}
+
+void CKestrixDoc::OnCloseDocument() {
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    StopSearch();
+    // The requests still running end on their own; the document hears no more of them.
+    m_requestListener->Revoke();
+    DestroySearchPool();
+    Host().LeaveMaintenance(this);
+    LeaveResults();
+    if (std::shared_ptr<CSearchContext> search = GetCurrentSearch()) {
+        search->ReleaseCategories();
+    }
+    Host().ClosePlugIns(GetConfigData().IsNT());
+}
+
+bool CKestrixDoc::CanCloseFrame() {
+    Host().FireAppClosing();
+    return true;
+}
+
+void CKestrixDoc::DestroySearchPool() {
+    std::unique_ptr<CSearchThreadPool> pool;
+    {
+        std::lock_guard<std::mutex> lk(m_poolLock);
+        m_searchPoolPtr.store(nullptr, std::memory_order_release);
+        pool = std::move(m_searchPool);
+    }
+    if (pool) {
+        pool->Destroy();
+    }
+}
+
+void CKestrixDoc::LeaveResults() {
+    if (m_joinedResults.exchange(false)) {
+        if (CNotifier<CResultsProcessorEvents>* results = Host().GetResultsEvents()) {
+            results->Unregister(this);
+        }
+    }
+}
+
+IThreadPool* CKestrixDoc::ApplicationPool() const {
+    IThreadPool* pool = Host().GetApplicationPool();
+    return pool != nullptr ? pool : CThreadPoolHolder::GetApplicationPool();
+}
+
+// --- Commands ---
+
+bool CKestrixDoc::OnCommand(win::UINT id) {
+    switch (id) {
+    case kCmdStartSearch:
+        if (CanStartSearch()) {
+            OnStartSearch();
+        }
+        return true;
+    case kCmdStopSearch:
+        StopSearch();
+        return true;
+    case kCmdUpdateCategories:
+        OnUpdateCategories();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKestrixDoc::IsCommandEnabled(win::UINT id) {
+    switch (id) {
+    case kCmdStartSearch:
+        return CanStartSearch();
+    case kCmdStopSearch:
+        return IsSearching();
+    case kCmdUpdateCategories:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKestrixDoc::CanStartSearch() {
+    if (IsSearching()) {
+        return false;
+    }
+    auto* info = new CSearchInfo(GetConfigData().GetCategoriesFile());
+    Fire([&](CKestrixEvents* listener) { listener->FillSearchInfo(this, info); });
+    std::int16_t complete = 0;
+    info->IsComplete(&complete);
+    info->Release();
+    return complete != 0;
+}
+
+bool CKestrixDoc::CreateSearchInfo(IJobSearchInfo** info) {
+    if (info == nullptr) {
+        return false;
+    }
+    *info = nullptr;
+    if (GetOutstanding() > 0) {
+        return false;
+    }
+    auto* created = new CSearchInfo(GetConfigData().GetCategoriesFile());
+    Fire([&](CKestrixEvents* listener) { listener->FillSearchInfo(this, created); });
+    *info = created;
+    return true;
+}
+
+bool CKestrixDoc::IsSearching() {
+    return GetOutstanding() > 0 || !Host().IsResultsIdle();
+}
+
+bool CKestrixDoc::OnStartSearch() {
+    // Two searches at once would share the results document and the clone folder.
+    if (IsSearching()) {
+        return false;
+    }
+    CConfigData& config = GetConfigData();
+    auto* info = new CSearchInfo(config.GetCategoriesFile());
+    auto search = std::make_shared<CSearchContext>(++m_lastGeneration, config.GetCategoriesFile(),
+                                                   config.GetSiteFolder());
+    search->SetCriteria(info);
+    // The requests keep the document's listener alive, not the document.
+    search->KeepAlive(m_requestListener);
+    // The worker's hold, taken now rather than when the worker runs, so that the search
+    // counts as running from this moment on.
+    search->outstanding = 1;
+    m_stopRequested = false;
+    {
+        std::lock_guard<std::mutex> lk(m_searchLock);
+        m_search = search;
+    }
+
+    Fire([&](CKestrixEvents* listener) { listener->OnSearchStarting(this); });
+    Fire([&](CKestrixEvents* listener) { listener->FillSearchInfo(this, info); });
+
+    if (IThreadPool* pool = ApplicationPool()) {
+        // The creation reference of the criteria passes to the work item.
+        new CThreadPoolRequest(this, kWorkSearch,
+                               reinterpret_cast<win::LPARAM>(static_cast<IJobSearchInfo*>(info)),
+                               pool);
+    } else {
+        info->Release();
+        DropHold(search);
+    }
+
+    CreateTimerWindow();
+    const int minutes = config.GetSearchTimeout();
+    SetTimer(kTimerSearchTimeout, static_cast<win::UINT>(minutes) * 60000u);
+    return true;
+}
+
+void CKestrixDoc::StopSearch() {
+    m_stopRequested = true;
+    if (std::shared_ptr<CSearchContext> search = GetCurrentSearch()) {
+        search->Stop();
+    }
+    Fire([&](CKestrixEvents* listener) { listener->OnStopSearch(this); });
+    SetTimer(kTimerForcedEnd, kForcedEndDelayMs);
+}
+
+bool CKestrixDoc::IsSiteSelected(const std::string& /*siteFile*/, const std::string& link) {
+    const std::shared_ptr<CSearchContext> search = GetCurrentSearch();
+    return search && search->IsSiteSelected(link);
+}
+
+CSearchThreadPool* CKestrixDoc::GetSearchThreadPool() {
+    CSearchThreadPool* pool = m_searchPoolPtr.load(std::memory_order_acquire);
+    if (pool == nullptr) {
+        throw new CKestrixException("CSearchThreadPool* CKestrixDoc::GetSearchThreadPool()");
+    }
+    return pool;
+}
+
+void CKestrixDoc::NotifyConfigChanged() {
+    Fire([&](CKestrixEvents* listener) { listener->OnConfigChanged(this); });
+}
+
+void CKestrixDoc::NotifySearchForChanged(const std::string& text) {
+    Fire([&](CKestrixEvents* listener) { listener->OnSearchForChanged(this, text); });
+}
+
+void CKestrixDoc::NotifyCategoriesUpdating() {
+    Fire([&](CKestrixEvents* listener) { listener->OnCategoriesUpdating(this); });
+}
+
+void CKestrixDoc::NotifyCategoriesUpdated(bool changed) {
+    Fire([&](CKestrixEvents* listener) { listener->OnCategoriesUpdated(this, changed); });
+}
+
+void CKestrixDoc::ScheduleSelectionRefresh() {
+    SetTimer(kTimerSelection, kSelectionDelayMs);
+}
+
+void CKestrixDoc::QueueCategoriesChanged() {
+    new CThreadPoolRequestMsg(this, kWorkCategoriesChanged, 0);
+}
+
+void CKestrixDoc::OnUpdateCategories() {
+    NotifyCategoriesUpdating();
+    new CThreadPoolRequest(this, kWorkCatalogueCheck, 0, ApplicationPool());
+}
+
+// --- State ---
+
+std::shared_ptr<CSearchContext> CKestrixDoc::GetCurrentSearch() const {
+    std::lock_guard<std::mutex> lk(m_searchLock);
+    return m_search;
+}
+
+long CKestrixDoc::GetOutstanding() const {
+    const std::shared_ptr<CSearchContext> search = GetCurrentSearch();
+    return search ? search->outstanding.load() : 0;
+}
+
+long CKestrixDoc::GetTotal() const {
+    const std::shared_ptr<CSearchContext> search = GetCurrentSearch();
+    return search ? search->total.load() : 0;
+}
+
+long CKestrixDoc::GetFinished() const {
+    const std::shared_ptr<CSearchContext> search = GetCurrentSearch();
+    return search ? search->finished.load() : 0;
+}
+
+long CKestrixDoc::GetStarted() const {
+    const std::shared_ptr<CSearchContext> search = GetCurrentSearch();
+    return search ? search->started.load() : 0;
+}
+
+std::uint32_t CKestrixDoc::GetSearchGeneration() const {
+    const std::shared_ptr<CSearchContext> search = GetCurrentSearch();
+    return search ? search->GetGeneration() : 0;
+}
+
+std::string CKestrixDoc::GetPendingDocumentPath() const {
+    std::lock_guard<std::mutex> lk(m_pathLock);
+    return m_pendingDocumentPath;
+}
+
+void CKestrixDoc::SetPendingDocumentPath(const std::string& path) {
+    std::lock_guard<std::mutex> lk(m_pathLock);
+    m_pendingDocumentPath = path;
+}
+
+bool CKestrixDoc::IsCurrent(const std::shared_ptr<CSearchContext>& search) const {
+    std::lock_guard<std::mutex> lk(m_searchLock);
+    return search && search == m_search;
+}
+
+std::shared_ptr<CSearchContext> CKestrixDoc::LiveSearch(const CUrlProcessor* processor) const {
+    if (processor == nullptr) {
+        return nullptr;
+    }
+    const std::shared_ptr<CSearchContext>& search = processor->GetContext();
+    if (!search || search->HasEnded() || !IsCurrent(search)) {
+        return nullptr;
+    }
+    return search;
+}
+
+// --- Work items ---
+
+void CKestrixDoc::Execute(win::WPARAM code, win::LPARAM data) {
+    switch (code) {
+    case kWorkCatalogueCheck:
+        Host().CheckCatalogue(this);
+        break;
+    case kWorkSearch:
+        SearchWork(reinterpret_cast<IJobSearchInfo*>(data));
+        break;
+    case kWorkHomePage:
+        Host().BuildHomePage(this);
+        Host().QueueVersionCheck();
+        break;
+    case kWorkSearchDone:
+        Fire([&](CKestrixEvents* listener) { listener->OnSearchDone(this); });
+        break;
+    case kWorkCategoriesChanged:
+        Fire([&](CKestrixEvents* listener) { listener->OnCategoriesChanged(this); });
+        break;
+    default:
+        break;
+    }
+}
+
+void CKestrixDoc::SearchWork(IJobSearchInfo* criteria) {
+    if (criteria == nullptr) {
+        return;
+    }
+    std::shared_ptr<CSearchContext> search = GetCurrentSearch();
+    if (!search || search->GetCriteria() != criteria) {
+        // An older search's worker, overtaken before it ran.
+        criteria->Release();
+        return;
+    }
+    // Whatever happens below, the worker's hold is dropped and the criteria released,
+    // or the search would show as running until its time-out.
+    struct WorkerHold {
+        CKestrixDoc& doc;
+        const std::shared_ptr<CSearchContext>& search;
+        IJobSearchInfo* criteria;
+        ~WorkerHold() {
+            doc.DropHold(search);
+            criteria->Release();
+        }
+    } hold{*this, search, criteria};
+
+    Fire([&](CKestrixEvents* listener) { listener->OnSearchStarted(this, criteria); });
+    if (search->WaitForStop(std::chrono::milliseconds(kSearchWorkPauseMs))) {
+        return;
+    }
+    QueueSiteRequest(new CSearchRequest(std::string(), criteria, search));
+
+    SiteWalk walk{search, criteria};
+    t_walk = &walk;
+    struct WalkEnd {
+        ~WalkEnd() { t_walk = nullptr; }
+    } walkEnd;
+    CDirWalker walker;
+    walker.Register(this);
+    walker.Walk(search->GetSitesFolder(), "xml");
+    walker.Unregister(this);
+
+    search->WaitForStop(std::chrono::milliseconds(kSearchWorkPauseMs));
+}
+
+void CKestrixDoc::OnDirectory(CDirWalker* /*walker*/, const std::string& /*fullPath*/,
+                              const std::string& name, bool& recurse) {
+    recurse = !SameFileName(name, CSearchContext::kCloneFolder);
+}
+
+void CKestrixDoc::OnFile(CDirWalker* walker, const std::string& fullPath,
+                         const std::string& /*name*/) {
+    SiteWalk* walk = t_walk;
+    if (walk == nullptr) {
+        return;
+    }
+    if (walk->search->IsStopped()) {
+        walker->SetStop();
+        return;
+    }
+    QueueSiteRequest(new CSearchRequest(fullPath, walk->criteria, walk->search));
+}
+
+void CKestrixDoc::QueueSiteRequest(CSearchRequest* request) {
+    // Joined before it is queued, so that no website it announces is missed.
+    request->GetProcessor().GetDefinitionEvents().Register(m_requestListener.get());
+    std::lock_guard<std::mutex> lk(m_poolLock);
+    if (m_searchPool) {
+        m_searchPool->QueueRequest(request);
+    } else {
+        request->Release();
+    }
+}
+
+void CKestrixDoc::DropHold(const std::shared_ptr<CSearchContext>& search) {
+    if (search->outstanding.fetch_sub(1) - 1 == 0) {
+        EndSearch(search);
+    }
+}
+
+void CKestrixDoc::EndSearch(const std::shared_ptr<CSearchContext>& search) {
+    if (!search->ClaimEnd()) {
+        return;
+    }
+    if (IsCurrent(search)) {
+        IJobSearchInfo* criteria = search->GetCriteria();
+        Fire([&](CKestrixEvents* listener) { listener->OnSearchFinished(this, criteria); });
+    }
+    search->ReleaseCategories();
+}
+
+void CKestrixDoc::ForceEnd() {
+    const std::shared_ptr<CSearchContext> search = GetCurrentSearch();
+    // One exchange: of the forced end and the last request's decrement, whichever
+    // comes second finds the count at 0 or below and ends nothing.
+    if (search && search->outstanding.exchange(0) > 0) {
+        EndSearch(search);
+    }
+}
+
+// --- Events of the site requests ---
+
+void CKestrixDoc::OnWebsiteFound(CXmlConfigProcessor* processor, const std::string& siteFile,
+                                 const std::string& link, const std::string& /*friendlyName*/,
+                                 bool mapped) {
+    auto* source = dynamic_cast<CUrlProcessor*>(processor);
+    const std::shared_ptr<CSearchContext> search = LiveSearch(source);
+    if (!search || search->IsStopped()) {
+        return;
+    }
+    if (!mapped && !search->IsCloneFile(siteFile) && !search->IsSiteSelected(link)) {
+        return;
+    }
+    IJobSearchInfo* criteria = nullptr;
+    if (!source->GetSearchInfo(&criteria)) {
+        return;
+    }
+    QueueSiteRequest(new CSearchRequest(siteFile, criteria, link, search));
+    criteria->Release();
+}
+
+void CKestrixDoc::OnRequestQueued(CSearchThreadPool* /*pool*/, IThreadPoolRequest* request) {
+    CSearchRequest* search = CSearchRequest::FromRequest(request);
+    if (search == nullptr || !search->GetProcessor().GetContext()) {
+        return;
+    }
+    CUrlProcessor& processor = search->GetProcessor();
+    processor.GetEvents().Register(m_requestListener.get());
+    // Counted in the request's own search, whichever search is current now.
+    const std::shared_ptr<CSearchContext>& context = processor.GetContext();
+    context->outstanding.fetch_add(1);
+    context->total.fetch_add(1);
+}
+
+void CKestrixDoc::OnProcessingStarted(CUrlProcessor* processor) {
+    if (processor == nullptr || !processor->GetContext()) {
+        return;
+    }
+    const std::shared_ptr<CSearchContext>& context = processor->GetContext();
+    const long started = context->started.fetch_add(1) + 1;
+    if (LiveSearch(processor)) {
+        const long total = context->total.load();
+        Fire([&](CKestrixEvents* listener) { listener->OnSiteStarted(this, started, total); });
+    }
+}
+
+void CKestrixDoc::OnProcessingFinished(CUrlProcessor* processor, IJobSearchInfo* /*info*/) {
+    if (processor == nullptr || !processor->GetContext()) {
+        return;
+    }
+    const std::shared_ptr<CSearchContext> context = processor->GetContext();
+    const long finished = context->finished.fetch_add(1) + 1;
+    if (LiveSearch(processor)) {
+        const long total = context->total.load();
+        Fire([&](CKestrixEvents* listener) { listener->OnSiteFinished(this, finished, total); });
+    }
+    DropHold(context);
+}
+
+// --- Events of the results thread ---
+
+void CKestrixDoc::OnResultAdded(CResultsProcessor* /*processor*/, _tagSiteMessage* /*message*/) {
+    const std::shared_ptr<CSearchContext> search = GetCurrentSearch();
+    if (search && !search->HasEnded() && search->resultsAdded.fetch_add(1) + 1 > kResultCap &&
+        search->ClaimResultCap()) {
+        StopSearch();
+    }
+}
+
+void CKestrixDoc::OnResultsCompleted(CResultsProcessor* /*processor*/) {
+    const std::shared_ptr<CSearchContext> search = GetCurrentSearch();
+    // A completion counts for the current search only once it has ended or was stopped:
+    // a late one of the search before must not end this one.
+    if (!search || !(search->HasEnded() || search->IsStopped()) || !search->ClaimDone()) {
+        return;
+    }
+    KillTimer(kTimerSearchTimeout);
+    new CThreadPoolRequestUI(this, kWorkSearchDone, 0, ApplicationPool());
+}
+
+void CKestrixDoc::OnSiteLimitReached(CResultsProcessor* /*processor*/, const std::string& siteName,
+                                     const std::string& siteLink) {
+    Fire([&](CKestrixEvents* listener) { listener->OnStopSite(this, siteName, siteLink); });
+}
+
+// --- Timers ---
+
+void CKestrixDoc::KillTimer(win::UINT id) {
+    if (const win::HWND window = GetTimerWindow()) {
+        win::KillTimer(window, id);
+    }
+}
+
+void CKestrixDoc::OnTimer(win::UINT_PTR id) {
+    // Each arming fires once.
+    KillTimer(static_cast<win::UINT>(id));
+    switch (id) {
+    case kTimerHomePage:
+        new CThreadPoolRequestUI(this, kWorkHomePage, 0, ApplicationPool());
+        if (!GetPendingDocumentPath().empty()) {
+            Host().SetStatusIcon("Shell command processed", kShellCommandIcon);
+        }
+        break;
+    case kTimerSelection:
+        Fire([&](CKestrixEvents* listener) { listener->OnSelectionChanged(this); });
+        break;
+    case kTimerForcedEnd:
+        ForceEnd();
+        KillTimer(kTimerSearchTimeout);
+        break;
+    case kTimerSearchTimeout:
+        StopSearch();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace kestrix
