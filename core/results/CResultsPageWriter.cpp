@@ -69,6 +69,9 @@ void CResultsPageWriter::RemoveWideCharset(std::string& page) {
     std::size_t at = 0;
     while ((at = page.find(kWide, at)) != std::string::npos) {
         page.erase(at, kWide.size());
+        // The cut may join two halves into a new one: look again from where
+        // such a one could begin.
+        at = at >= kWide.size() - 1 ? at - (kWide.size() - 1) : 0;
     }
 }
 
