@@ -38,4 +38,10 @@ CSearchRequest* CSearchRequest::FromRequest(IThreadPoolRequest* request) {
     return dynamic_cast<CSearchRequest*>(request);
 }
 
+void CSearchRequest::JoinEvents(IThreadPoolRequest* request, CUrlProcessorEvents* listener) {
+    if (CSearchRequest* search = FromRequest(request); search != nullptr && listener != nullptr) {
+        search->GetProcessor().GetEvents().Register(listener);
+    }
+}
+
 } // namespace kestrix

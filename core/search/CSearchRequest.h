@@ -38,6 +38,10 @@ public:
 
     // The search request behind a queued request; null for any other kind.
     static CSearchRequest* FromRequest(IThreadPoolRequest* request);
+    // Makes `listener` a listener of a queued search request's processor (no
+    // duplicate); nothing for any other kind of request. For listeners of the search
+    // pool that know requests only by their interface.
+    static void JoinEvents(IThreadPoolRequest* request, CUrlProcessorEvents* listener);
 
 protected:
     ~CSearchRequest() override;
