@@ -1,0 +1,113 @@
+#include "core/search/CSearchContext.h"
+
+#include "tests/support/TempDir.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace kestrix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SearchContextTest : public ::testing::Test {
+protected:
+    SearchContextTest()
+        : search(7, (dir.path() / "kestrix.categories.xml").string(),
+                 (dir.path() / "Sites").string() + "/") {}
+
+    void WriteCategories(const std::string& sites) {
+        dir.write("kestrix.categories.xml", "<config><categories><category name=\"A\">" + sites +
+                                                "</category><category name=\"B\"><group>" +
+                                                R"(<site url="deep" selected="1"/>)" +
+                                                "</group></category></categories></config>");
+    }
+
+    TempDir dir;
+    CSearchContext search;
+};
+
+TEST_F(SearchContextTest, SelectionFollowsTheCategoriesFile) {
+    WriteCategories(R"(<site name="a" url="ticked" selected="1"/>)"
+                    R"(<site name="b" url="unticked" selected="0"/>)"
+                    R"(<site name="c" url="noflag"/>)"
+                    R"(<site name="d" url="excluded" selected="1" exclude="1"/>)"
+                    R"(<site name="e" url="excludedTwo" selected="1" exclude="2"/>)"
+                    R"(<site name="f" url="excludedZero" selected="1" exclude="0"/>)"
+                    R"(<site name="g" url="excludedText" selected="1" exclude="no"/>)"
+                    R"(<site name="h" url="quoted'&quot;" selected="1"/>)"
+                    R"(<site name="i" selected="1"/>)"
+                    R"(<site name="j" url="" selected="1"/>)");
+    struct Case {
+        const char* link;
+        bool selected;
+    };
+    for (const Case& c :
+         {Case{"ticked", true}, Case{"unticked", false}, Case{"noflag", false},
+          Case{"excluded", false}, Case{"excludedTwo", false}, Case{"excludedZero", true},
+          Case{"excludedText", true}, Case{"quoted'\"", true}, Case{"deep", true}, Case{"", false},
+          Case{"TICKED", false}, Case{"absent", false}}) {
+        EXPECT_EQ(search.IsSiteSelected(c.link), c.selected) << "link: " << c.link;
+    }
+}
+
+TEST_F(SearchContextTest, TheFileIsReadOnceUntilReleased) {
+    WriteCategories(R"(<site url="one" selected="1"/>)");
+    EXPECT_TRUE(search.IsSiteSelected("one"));
+    WriteCategories(R"(<site url="two" selected="1"/>)");
+    EXPECT_TRUE(search.IsSiteSelected("one"));
+    EXPECT_FALSE(search.IsSiteSelected("two"));
+    search.ReleaseCategories();
+    EXPECT_FALSE(search.IsSiteSelected("one"));
+    EXPECT_TRUE(search.IsSiteSelected("two"));
+}
+
+TEST_F(SearchContextTest, WithoutACategoriesFileNothingIsSelected) {
+    EXPECT_FALSE(search.IsSiteSelected("one"));
+    dir.write("kestrix.categories.xml", "<config><site url=\"one\" selected=\"1\"");
+    search.ReleaseCategories();
+    EXPECT_FALSE(search.IsSiteSelected("one"));
+}
+
+TEST_F(SearchContextTest, CloneFilesAreThoseInTheCloneFolder) {
+    const std::string sites = search.GetSitesFolder();
+    struct Case {
+        std::string path;
+        bool clone;
+    };
+    for (const Case& c :
+         {Case{sites + "SearchWork/config000.xml", true},
+          Case{sites + "searchwork/config001.xml", true}, Case{sites + "SearchWork/", false},
+          Case{sites + "SearchWork", false}, Case{sites + "mine.xml", false},
+          Case{sites + "SearchWorkshop/config000.xml", false},
+          Case{sites + "sub/SearchWork.xml", false},
+          Case{sites + "sub/SearchWork/config000.xml", false},
+          Case{"/elsewhere/SearchWork/config000.xml", false}, Case{"", false}}) {
+        EXPECT_EQ(search.IsCloneFile(c.path), c.clone) << c.path;
+    }
+}
+
+TEST_F(SearchContextTest, StopWakesAWaiterAndEachClaimIsWonOnce) {
+    EXPECT_FALSE(search.WaitForStop(10ms));
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(50ms);
+        search.Stop();
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_TRUE(search.WaitForStop(20s));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    stopper.join();
+    EXPECT_TRUE(search.IsStopped());
+
+    EXPECT_FALSE(search.HasEnded());
+    EXPECT_TRUE(search.ClaimEnd());
+    EXPECT_FALSE(search.ClaimEnd());
+    EXPECT_TRUE(search.HasEnded());
+    EXPECT_TRUE(search.ClaimDone());
+    EXPECT_FALSE(search.ClaimDone());
+    EXPECT_EQ(search.GetGeneration(), 7u);
+}
+
+} // namespace
+} // namespace kestrix::test
