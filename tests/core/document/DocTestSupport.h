@@ -107,6 +107,7 @@ public:
     bool IsResultsIdle() override { return m_results.idle.load(); }
     void BuildHomePage(CKestrixDoc* /*doc*/) override { ++homePages; }
     void QueueVersionCheck() override { ++versionChecks; }
+    void CheckCatalogue(CKestrixDoc* /*doc*/) override { ++catalogueChecks; }
     void SetStatusIcon(const std::string& tip, int icon) override {
         std::lock_guard<std::mutex> lk(m_lock);
         statusTip = tip;
@@ -116,6 +117,7 @@ public:
     CThreadPoolHolder appPool;
     std::atomic<int> homePages{0};
     std::atomic<int> versionChecks{0};
+    std::atomic<int> catalogueChecks{0};
     std::mutex m_lock;
     std::string statusTip;
     int statusIcon = 0;
@@ -139,6 +141,7 @@ public:
     void OnStopSite(CKestrixDoc* doc, const std::string& siteName,
                     const std::string& siteLink) override;
     void OnCategoriesChanged(CKestrixDoc* doc) override;
+    void OnCategoriesUpdating(CKestrixDoc* /*doc*/) override { ++categoriesUpdating; }
 
     std::string keyword = "nurse";
     std::string states = "All States";
@@ -153,6 +156,7 @@ public:
     std::atomic<int> siteFinished{0};
     std::atomic<int> selectionChanged{0};
     std::atomic<int> categoriesChanged{0};
+    std::atomic<int> categoriesUpdating{0};
     std::atomic<long> lastFinished{0};
     std::atomic<long> lastTotal{0};
     // The criteria OnSearchFinished came with, and the ones of the search's start.
