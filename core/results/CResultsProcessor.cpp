@@ -11,6 +11,7 @@
 #include "core/results/CResultsPageWriter.h"
 #include "core/results/CSharedPageText.h"
 #include "core/results/ResultsProcessorMessages.h"
+#include "core/search/CSearchRequest.h"
 #include "core/search/_tagSiteMessage.h"
 #include "platform/win/MessageQueue.h"
 
@@ -95,6 +96,11 @@ CResultsProcessor::~CResultsProcessor() {
     // Leave the document's lists first: no event may arrive while the rest of
     // the object goes.
     CKestrixEventsListener::Unregister();
+    {
+        std::lock_guard<std::mutex> lock(m_requestsLock);
+        m_leaving = true;
+    }
+    LeaveRequests();
     Quit(win::INFINITE);
     DestroyTimerWindow();
     std::lock_guard<std::mutex> lock(m_searchLock);
@@ -215,6 +221,8 @@ std::string CResultsProcessor::SearchWorkFolder() const {
 }
 
 void CResultsProcessor::OnSearchStarted(CKestrixDoc* /*doc*/, IJobSearchInfo* info) {
+    // What older searches still send is dropped anyway.
+    LeaveRequests();
     // Clone files of the last search go before this search writes its own.
     CFolderUtils::DeleteFolder(SearchWorkFolder());
     std::uint64_t generation = 0;
@@ -348,19 +356,39 @@ void CResultsProcessor::OnSearchResultFound(CUrlProcessor* /*processor*/, _tagPa
 }
 
 void CResultsProcessor::OnRequestQueued(CSearchThreadPool* /*pool*/, IThreadPoolRequest* request) {
-    RequestEventsJoiner joiner;
-    {
-        std::lock_guard<std::mutex> lock(m_joinerLock);
-        joiner = m_joiner;
+    if (request == nullptr) {
+        return;
     }
-    if (joiner && request != nullptr) {
-        joiner(request, static_cast<CUrlProcessorEvents*>(this));
+    std::lock_guard<std::mutex> lock(m_requestsLock);
+    if (m_leaving) {
+        return;
+    }
+    m_requests.reserve(m_requests.size() + 1);
+    request->AddRef();
+    m_requests.push_back(request);
+    if (m_joiner) {
+        m_joiner(request, static_cast<CUrlProcessorEvents*>(this));
+    } else {
+        CSearchRequest::JoinEvents(request, static_cast<CUrlProcessorEvents*>(this));
     }
 }
 
 void CResultsProcessor::SetRequestEventsJoiner(RequestEventsJoiner joiner) {
-    std::lock_guard<std::mutex> lock(m_joinerLock);
+    std::lock_guard<std::mutex> lock(m_requestsLock);
     m_joiner = std::move(joiner);
+}
+
+void CResultsProcessor::LeaveRequests() {
+    // Leaving waits for a call of the request in progress; those calls only
+    // post, and never take this lock.
+    std::lock_guard<std::mutex> lock(m_requestsLock);
+    for (IThreadPoolRequest* request : m_requests) {
+        if (CSearchRequest* search = CSearchRequest::FromRequest(request)) {
+            search->GetProcessor().GetEvents().Unregister(static_cast<CUrlProcessorEvents*>(this));
+        }
+        request->Release();
+    }
+    m_requests.clear();
 }
 
 void CResultsProcessor::OnAppStarted(CKestrixApp* app) {

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrix {
 
@@ -42,8 +43,8 @@ class CResultsProcessor : public CNotifier<CResultsProcessorEvents>,
                           public virtual CSearchThreadPoolEvents,
                           public CTimerable {
 public:
-    // How a queued request's CUrlProcessorEvents list is joined; the search
-    // pool's owner supplies it.
+    // How a queued request's CUrlProcessorEvents list is joined; by default
+    // that of a search request (CSearchRequest::JoinEvents).
     using RequestEventsJoiner =
         std::function<void(IThreadPoolRequest* request, CUrlProcessorEvents* listener)>;
 
@@ -100,6 +101,9 @@ public:
     void OnStopSearch(CKestrixDoc* doc) override;
 
     // --- CSearchThreadPoolEvents: on the thread that queues the request ---
+    // Joins the request's events and holds a reference to it until the next
+    // search starts or this object goes; then it leaves the request's list, so
+    // that a request left running past its search never calls a dead object.
     void OnRequestQueued(CSearchThreadPool* pool, IThreadPoolRequest* request) override;
 
     // Joins the document's listeners (no duplicate). Runs on the results
@@ -139,6 +143,8 @@ private:
     std::unique_ptr<_tagSiteMessage> MakeRecord(_tagPageContext* context);
     bool Post(win::UINT message, std::uint64_t generation, std::unique_ptr<win::Payload> payload);
     std::string SearchWorkFolder() const;
+    // Leaves the events of every request joined so far and releases them.
+    void LeaveRequests();
 
     std::atomic<std::int32_t> m_idle{1};
 
@@ -158,8 +164,11 @@ private:
     std::atomic<std::int32_t> m_lastInsertionMs;
     std::atomic<bool> m_pauseRequested{false};
 
-    std::mutex m_joinerLock;
+    // The requests joined, one reference each; joined and left under the lock.
+    std::mutex m_requestsLock;
     RequestEventsJoiner m_joiner;
+    std::vector<IThreadPoolRequest*> m_requests;
+    bool m_leaving = false;
 
     // Serialises writers of the results files when the thread does not run.
     std::mutex m_renderLock;

@@ -9,6 +9,7 @@
 #include "core/engine/UrlInfo.h"
 #include "core/http/CBytesStream.h"
 #include "core/results/ResultsProcessorMessages.h"
+#include "core/search/CSearchRequest.h"
 #include "core/search/_tagSiteMessage.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Thread.h"
@@ -533,6 +534,49 @@ TEST_F(ResultsThreadTest, TheStartedMessageJoinsTheDocumentsListeners) {
     late.Unregister();
     processor->Unregister();
     CKestrixHub::Get().RemoveDocument();
+}
+
+// The listeners a request's events reach.
+int ListenerCount(CSearchRequest& request) {
+    int count = 0;
+    request.GetProcessor().GetEvents().Fire([&](CUrlProcessorEvents*) { ++count; });
+    return count;
+}
+
+TEST_F(ResultsThreadTest, QueuedRequestsAreHeardUntilTheNextSearchAndLeftBeforeTheThreadGoes) {
+    auto criteria = NewCriteria();
+    Start(*criteria);
+    auto* request = new CSearchRequest("", criteria->get(), "https://care-jobs.example/search");
+    processor->OnRequestQueued(nullptr, request);
+    processor->OnRequestQueued(nullptr, request);
+    ASSERT_EQ(ListenerCount(*request), 1);
+
+    // What the request finds reaches the document.
+    Page care(criteria->get(), "Care Jobs");
+    _tagSearchResult result;
+    result.href = "https://care-jobs.example/1";
+    result.text = "Heard";
+    request->GetProcessor().GetEvents().Fire([&](CUrlProcessorEvents* events) {
+        events->OnSearchResultFound(&request->GetProcessor(), &care.context, &result, nullptr);
+    });
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.added.size() == 1; }));
+
+    // The next search lets go of the old request.
+    auto next = NewCriteria();
+    Start(*next);
+    EXPECT_EQ(ListenerCount(*request), 0);
+    auto* late = new CSearchRequest("", next->get(), "https://care-jobs.example/search");
+    processor->OnRequestQueued(nullptr, late);
+    EXPECT_EQ(ListenerCount(*late), 1);
+    // Only our own references are left: the results thread holds none of the old one.
+    EXPECT_EQ(request->AddRef(), 2u);
+    request->Release();
+    request->Release();
+
+    // A request that outlives the results thread does not call it.
+    processor.reset();
+    EXPECT_EQ(ListenerCount(*late), 0);
+    late->Release();
 }
 
 } // namespace
