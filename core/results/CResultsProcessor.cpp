@@ -328,6 +328,8 @@ void CResultsProcessor::OnPageParsed(CUrlProcessor* /*processor*/, _tagPageConte
     if (const std::uint64_t generation = GenerationOf(context->criteria)) {
         Post(kResultsMsgPageParsed, generation, win::MakePayload<RecordPtr>(MakeRecord(context)));
     }
+    // The page is done: this thread need not keep it for further records.
+    CSharedPageText::Forget();
 }
 
 void CResultsProcessor::OnSearchResultFound(CUrlProcessor* /*processor*/, _tagPageContext* context,

@@ -19,7 +19,8 @@ inline constexpr win::UINT kResultsMsgPageParsed = 0x1104;
 // The search finished: no payload.
 inline constexpr win::UINT kResultsMsgSearchFinished = 0x1105;
 // Save and render a document other than the results document (one opened
-// from a file), so that only this thread writes the results files.
+// from a file), so that only this thread writes the results files. wParam
+// unused.
 inline constexpr win::UINT kResultsMsgRenderDocument = 0x1106;
 // The document exists: join its listeners. No payload; wParam unused.
 inline constexpr win::UINT kResultsMsgAppStarted = 0x4D0;
