@@ -181,7 +181,7 @@ bool CKestrixDoc::CreateSearchInfo(IJobSearchInfo** info) {
         return false;
     }
     *info = nullptr;
-    if (GetOutstanding() > 0) {
+    if (IsRunning()) {
         return false;
     }
     auto* created = new CSearchInfo(GetConfigData().GetCategoriesFile());
@@ -190,8 +190,14 @@ bool CKestrixDoc::CreateSearchInfo(IJobSearchInfo** info) {
     return true;
 }
 
+bool CKestrixDoc::IsRunning() const {
+    // Once ended, a search no longer runs, whatever late requests still count.
+    const std::shared_ptr<CSearchContext> search = GetCurrentSearch();
+    return search && !search->HasEnded() && search->outstanding.load() > 0;
+}
+
 bool CKestrixDoc::IsSearching() {
-    return GetOutstanding() > 0 || !Host().IsResultsIdle();
+    return IsRunning() || !Host().IsResultsIdle();
 }
 
 bool CKestrixDoc::OnStartSearch() {

@@ -187,6 +187,8 @@ protected:
 private:
     CKestrixDocHost& Host() const { return *m_host; }
     IThreadPool* ApplicationPool() const;
+    // The current search has requests outstanding and has not ended.
+    bool IsRunning() const;
     // The current search when it is still running, else null.
     std::shared_ptr<CSearchContext> LiveSearch(const CUrlProcessor* processor) const;
     bool IsCurrent(const std::shared_ptr<CSearchContext>& search) const;

@@ -89,7 +89,7 @@ TEST_P(DocSearchTest, EachSelectedWebsiteGetsARequestOfItsOwn) {
     EXPECT_EQ(f.Doc().GetTotal(), 4);
     EXPECT_EQ(f.listener->siteStarted.load(), 4);
     EXPECT_EQ(f.listener->siteFinished.load(), 4);
-    EXPECT_EQ(f.listener->lastFinished.load(), 4);
+    EXPECT_EQ(f.listener->mostFinished.load(), 4);
     EXPECT_EQ(f.listener->finished.load(), 1);
     EXPECT_EQ(server.requests().size(), 3u);
 }

@@ -119,9 +119,11 @@ void RecordingListener::OnSiteStarted(CKestrixDoc* /*doc*/, long /*started*/, lo
     ++siteStarted;
 }
 
-void RecordingListener::OnSiteFinished(CKestrixDoc* /*doc*/, long finishedCount, long total) {
-    lastFinished = finishedCount;
-    lastTotal = total;
+void RecordingListener::OnSiteFinished(CKestrixDoc* /*doc*/, long finishedCount, long /*total*/) {
+    // Ends on several threads report out of order: keep the highest.
+    long seen = mostFinished.load();
+    while (finishedCount > seen && !mostFinished.compare_exchange_weak(seen, finishedCount)) {
+    }
     ++siteFinished;
 }
 

@@ -157,8 +157,7 @@ public:
     std::atomic<int> selectionChanged{0};
     std::atomic<int> categoriesChanged{0};
     std::atomic<int> categoriesUpdating{0};
-    std::atomic<long> lastFinished{0};
-    std::atomic<long> lastTotal{0};
+    std::atomic<long> mostFinished{0};
     // The criteria OnSearchFinished came with, and the ones of the search's start.
     std::atomic<IJobSearchInfo*> startedWith{nullptr};
     std::atomic<IJobSearchInfo*> finishedWith{nullptr};
