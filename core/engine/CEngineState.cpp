@@ -38,7 +38,11 @@ void CEngineState::SetSessionInUse(inet::Session* session) {
 }
 
 bool CEngineState::AddAcceptedLink(const std::string& link) {
-    return m_acceptedLinks.insert(CTextTools::LowerAscii(link)).second;
+    return AddAcceptedKey(CTextTools::LowerAscii(link));
+}
+
+bool CEngineState::AddAcceptedKey(const std::string& lowerCaseLink) {
+    return m_acceptedLinks.insert(lowerCaseLink).second;
 }
 
 void CEngineState::Enqueue(std::unique_ptr<_tagUrlInfo> request) {

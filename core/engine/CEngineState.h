@@ -61,8 +61,10 @@ public:
 
     std::uint32_t acceptedCount = 0; // results accepted so far
     std::int32_t firstRule = 0;      // a rule element outside a group has been applied
-    // False for a link accepted before (compared without case).
+    // False for a link accepted before (compared without case). The key form is the
+    // link in lower case.
     bool AddAcceptedLink(const std::string& link);
+    bool AddAcceptedKey(const std::string& lowerCaseLink);
 
     // The request queue, in order; the head stays queued while it is processed.
     void Enqueue(std::unique_ptr<_tagUrlInfo> request);

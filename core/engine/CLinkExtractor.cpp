@@ -26,20 +26,26 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// An address split as RFC 3986 does; absent parts are told apart from empty ones.
+// An address split as RFC 3986 does; absent parts are told apart from empty ones. The
+// parts are views into the texts split.
 struct UriParts {
-    std::optional<std::string> scheme;
-    std::optional<std::string> authority;
-    std::string path;
-    std::optional<std::string> query;
-    std::optional<std::string> fragment;
+    std::optional<std::string_view> scheme;
+    std::optional<std::string_view> authority;
+    std::string_view path;
+    std::optional<std::string_view> query;
+    std::optional<std::string_view> fragment;
 };
+
+constexpr bool IsSchemeChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+}
 
 UriParts SplitUri(std::string_view text) {
     UriParts parts;
     const std::size_t hash = text.find('#');
     if (hash != std::string_view::npos) {
-        parts.fragment = std::string(text.substr(hash + 1));
+        parts.fragment = text.substr(hash + 1);
         text = text.substr(0, hash);
     }
     const std::size_t colon = text.find(':');
@@ -47,28 +53,43 @@ UriParts SplitUri(std::string_view text) {
         const std::string_view scheme = text.substr(0, colon);
         const bool valid =
             ((scheme[0] >= 'a' && scheme[0] <= 'z') || (scheme[0] >= 'A' && scheme[0] <= 'Z')) &&
-            std::all_of(scheme.begin(), scheme.end(), [](char c) {
-                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '+' || c == '-' || c == '.';
-            });
+            std::all_of(scheme.begin(), scheme.end(), IsSchemeChar);
         if (valid) {
-            parts.scheme = std::string(scheme);
+            parts.scheme = scheme;
             text = text.substr(colon + 1);
         }
     }
     if (StartsWith(text, "//")) {
-        const std::size_t end = text.find_first_of("/?", 2);
-        parts.authority =
-            std::string(text.substr(2, end == std::string_view::npos ? end : end - 2));
+        const auto stop =
+            std::find_if(text.begin() + 2, text.end(), [](char c) { return c == '/' || c == '?'; });
+        const std::size_t end = stop == text.end() ? std::string_view::npos
+                                                   : static_cast<std::size_t>(stop - text.begin());
+        parts.authority = text.substr(2, end == std::string_view::npos ? end : end - 2);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end);
     }
     const std::size_t question = text.find('?');
     if (question != std::string_view::npos) {
-        parts.query = std::string(text.substr(question + 1));
+        parts.query = text.substr(question + 1);
         text = text.substr(0, question);
     }
-    parts.path = std::string(text);
+    parts.path = text;
     return parts;
+}
+
+bool HasDotSegment(std::string_view path) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', from);
+        const std::string_view segment =
+            path.substr(from, slash == std::string_view::npos ? slash : slash - from);
+        if (segment == "." || segment == "..") {
+            return true;
+        }
+        if (slash == std::string_view::npos) {
+            return false;
+        }
+        from = slash + 1;
+    }
 }
 
 std::string RemoveDotSegments(std::string_view path) {
@@ -105,28 +126,6 @@ std::string RemoveDotSegments(std::string_view path) {
     }
     if (trailingSlash && !result.empty() && result.back() != '/') {
         result += '/';
-    }
-    return result;
-}
-
-std::string Compose(const UriParts& parts) {
-    std::string result;
-    if (parts.scheme) {
-        result += *parts.scheme;
-        result += ':';
-    }
-    if (parts.authority) {
-        result += "//";
-        result += *parts.authority;
-    }
-    result += parts.path;
-    if (parts.query) {
-        result += '?';
-        result += *parts.query;
-    }
-    if (parts.fragment) {
-        result += '#';
-        result += *parts.fragment;
     }
     return result;
 }
@@ -188,42 +187,48 @@ std::optional<std::string> CLinkExtractor::ResolveReference(std::string_view bas
         return std::nullopt;
     }
     const UriParts r = SplitUri(reference);
-    UriParts t;
-    if (r.scheme) {
-        t = r;
-        t.path = RemoveDotSegments(r.path);
-    } else {
-        if (r.authority) {
-            t.authority = r.authority;
-            t.path = RemoveDotSegments(r.path);
-            t.query = r.query;
-        } else {
-            if (r.path.empty()) {
-                t.path = b.path;
-                t.query = r.query ? r.query : b.query;
-            } else {
-                if (StartsWith(r.path, "/")) {
-                    t.path = RemoveDotSegments(r.path);
-                } else {
-                    std::string merged;
-                    if (b.authority && b.path.empty()) {
-                        merged = "/" + r.path;
-                    } else {
-                        const std::size_t slash = b.path.rfind('/');
-                        merged = (slash == std::string::npos ? std::string()
-                                                             : b.path.substr(0, slash + 1)) +
-                                 r.path;
-                    }
-                    t.path = RemoveDotSegments(merged);
-                }
-                t.query = r.query;
-            }
-            t.authority = b.authority;
-        }
-        t.scheme = b.scheme;
+    // The target is written out as it is made: scheme, authority, path, query, fragment.
+    const UriParts& from = r.scheme ? r : b;
+    const std::optional<std::string_view>& authority =
+        r.scheme || r.authority ? r.authority : b.authority;
+    std::string target;
+    target.reserve(base.size() + reference.size() + 4);
+    target.append(*from.scheme).append(":");
+    if (authority) {
+        target.append("//").append(*authority);
     }
-    t.fragment = r.fragment;
-    return Compose(t);
+    const std::size_t pathStart = target.size();
+    std::optional<std::string_view> query = r.query;
+    if (r.scheme || r.authority || StartsWith(r.path, "/")) {
+        target.append(r.path);
+    } else if (r.path.empty()) {
+        target.append(b.path);
+        if (!r.query) {
+            query = b.query;
+        }
+    } else {
+        if (b.authority && b.path.empty()) {
+            target.append("/");
+        } else {
+            const std::size_t slash = b.path.rfind('/');
+            if (slash != std::string_view::npos) {
+                target.append(b.path.substr(0, slash + 1));
+            }
+        }
+        target.append(r.path);
+    }
+    if (HasDotSegment(std::string_view(target).substr(pathStart))) {
+        const std::string path = RemoveDotSegments(std::string_view(target).substr(pathStart));
+        target.resize(pathStart);
+        target.append(path);
+    }
+    if (query) {
+        target.append("?").append(*query);
+    }
+    if (r.fragment) {
+        target.append("#").append(*r.fragment);
+    }
+    return target;
 }
 
 std::string CLinkExtractor::PrefixLink(const std::string& href, const _tagUrlInfo& request,

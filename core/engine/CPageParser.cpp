@@ -74,46 +74,55 @@ const std::string& FieldOf(const _tagSearchResult& result, SiteField field) {
 
 } // namespace
 
-// Makes a text known as a scope for as long as pieces and contexts point into it.
-class CPageParser::ScopeGuard {
-public:
-    ScopeGuard(CPageParser& parser, std::string_view text)
-        : m_parser(parser) {
-        m_parser.m_scopes.push_back(Scope{text, {}, false});
-    }
-    ~ScopeGuard() { m_parser.m_scopes.pop_back(); }
-    ScopeGuard(const ScopeGuard&) = delete;
-    ScopeGuard& operator=(const ScopeGuard&) = delete;
-
-private:
-    CPageParser& m_parser;
-};
-
 CPageParser::CPageParser(CEngineState& state, IEngineHost& host, CRequestBuilder& builder)
     : m_state(state)
     , m_host(host)
     , m_builder(builder) {}
 
-std::string_view CPageParser::Folded(std::string_view text) {
-    for (auto scope = m_scopes.rbegin(); scope != m_scopes.rend(); ++scope) {
-        const char* begin = scope->text.data();
-        if (text.data() < begin || text.data() + text.size() > begin + scope->text.size()) {
-            continue;
-        }
-        if (!scope->isFolded) {
-            scope->folded = CTextTools::LowerAscii(scope->text);
-            scope->isFolded = true;
-        }
-        return std::string_view(scope->folded)
-            .substr(static_cast<std::size_t>(text.data() - begin), text.size());
+CPageParser::ReadElement& CPageParser::Read(const CSiteParsingElement& element) {
+    if (m_lastRead != nullptr && m_lastRead->rule.element == element.Element()) {
+        return *m_lastRead;
     }
-    m_looseFold = CTextTools::LowerAscii(text);
-    return m_looseFold;
+    for (const std::unique_ptr<ReadElement>& read : m_read) {
+        if (read->rule.element == element.Element()) {
+            m_lastRead = read.get();
+            return *read;
+        }
+    }
+    auto read = std::make_unique<ReadElement>();
+    read->isGroup = element.IsGroup();
+    read->isRulePart = IsRulePart(element.ElementName());
+    read->rule.Read(element);
+    read->kind = KindOf(read->rule);
+    read->start = CMarkerFinder(read->rule.start, read->rule.nocase != 0);
+    read->end = CMarkerFinder(read->rule.end, read->rule.nocase != 0);
+    read->children = element.Children();
+    for (const CSiteReplace& replace : element.Replaces()) {
+        read->replaces.push_back(
+            {replace.What(), replace.With(), replace.WhatAlias(), replace.Alias()});
+    }
+    for (const CSiteRemove& remove : element.Removes()) {
+        read->removes.push_back({remove.Start(), remove.End(), remove.IncStart(), remove.IncEnd()});
+    }
+    for (const CSiteContains& filter : element.Contains()) {
+        read->contains.push_back({filter.What(), filter.Alias(), filter.Field(), filter.NoCase(),
+                                  filter.Required(), filter.MinLength(), filter.MaxLength()});
+    }
+    m_read.push_back(std::move(read));
+    m_lastRead = m_read.back().get();
+    return *m_lastRead;
+}
+
+const CPageParser::ReadElement& CPageParser::ReadOf(const _tagParseRule& rule) {
+    if (rule.element) {
+        return Read(CSiteParsingElement(rule.element));
+    }
+    m_loose.kind = KindOf(rule);
+    return m_loose;
 }
 
 void CPageParser::ParsePage(_tagPageContext& context) {
     if (!m_state.IsStopped()) {
-        const ScopeGuard scope(*this, context.text);
         for (const CSiteParsingElement& element : CSiteUrl(context.urlElement).ParsingElements()) {
             if (m_state.IsStopped()) {
                 break;
@@ -128,22 +137,21 @@ void CPageParser::ProcessParsingNode(const CSiteParsingElement& element, _tagPag
     if (!element.Element() || m_state.IsStopped()) {
         return;
     }
-    const std::string name = element.ElementName();
-    if (IsRulePart(name)) {
+    ReadElement& read = Read(element);
+    if (read.isRulePart) {
         return; // walked along with the rules, extracts nothing
     }
     const std::string_view saved = context.text;
-    if (element.IsGroup()) {
+    if (read.isGroup) {
         ParseGroup(element, context);
     } else {
-        _tagParseRule rule(element);
-        const std::vector<CSiteParsingElement> children = element.Children();
+        _tagParseRule& rule = read.rule;
+        const std::vector<CSiteParsingElement>& children = read.children;
         std::string piece;
         while (ApplyRule(rule, context, piece) && !m_state.IsStopped()) {
             if (children.empty()) {
                 continue;
             }
-            const ScopeGuard scope(*this, piece);
             _tagPageContext inner(context);
             inner.text = piece;
             for (const CSiteParsingElement& child : children) {
@@ -189,14 +197,23 @@ bool CPageParser::ExtractByRule(_tagParseRule& rule, _tagPageContext& context,
         context.text = {};
         return false;
     }
-    const std::string_view search = rule.nocase != 0 ? Folded(context.text) : context.text;
-    const std::size_t start = search.find(rule.start);
+    // The markers as read keep their finders; a rule changed since is searched afresh.
+    const ReadElement& read = ReadOf(rule);
+    const bool asRead =
+        &rule == &read.rule && read.start.Marker() == rule.start && read.end.Marker() == rule.end;
+    const CMarkerFinder startFinder =
+        asRead ? CMarkerFinder() : CMarkerFinder(rule.start, rule.nocase != 0);
+    const CMarkerFinder endFinder =
+        asRead ? CMarkerFinder() : CMarkerFinder(rule.end, rule.nocase != 0);
+    const CMarkerFinder& findStart = asRead ? read.start : startFinder;
+    const CMarkerFinder& findEnd = asRead ? read.end : endFinder;
+    const std::size_t start = findStart.Find(context.text);
     if (start == std::string_view::npos) {
         context.text = {};
         return false;
     }
     const std::size_t begin = rule.incstart != 0 ? start : start + rule.start.size();
-    const std::size_t endMarker = search.find(rule.end, begin);
+    const std::size_t endMarker = findEnd.Find(context.text, begin);
     if (endMarker == std::string_view::npos) {
         context.text = {};
         return false;
@@ -210,7 +227,7 @@ bool CPageParser::ExtractByRule(_tagParseRule& rule, _tagPageContext& context,
 
     ApplyRuleReplaces(rule, context, piece);
     ApplyRemoves(rule, context, piece);
-    switch (KindOf(rule)) {
+    switch (read.kind) {
     case SiteRuleKind::location:
         SetLocation(rule, context, result, piece);
         break;
@@ -240,26 +257,23 @@ bool CPageParser::ExtractByRule(_tagParseRule& rule, _tagPageContext& context,
 }
 
 int CPageParser::ParseGroup(const CSiteParsingElement& group, _tagPageContext& context) {
-    // Reserved up front: a rule copied by a growing vector would lose its element.
-    const std::vector<CSiteParsingElement> children = group.Children();
-    std::vector<_tagParseRule> rules;
-    rules.reserve(children.size());
-    for (const CSiteParsingElement& child : children) {
+    std::vector<_tagParseRule*> rules;
+    for (const CSiteParsingElement& child : Read(group).children) {
         if (m_state.IsStopped()) {
             break;
         }
-        rules.emplace_back(child);
+        rules.push_back(&Read(child).rule);
     }
     while (!context.text.empty() && !m_state.IsStopped()) {
         const std::size_t before = context.text.size();
         _tagSearchResult result;
         _tagParseRule* anchor = nullptr;
         bool complete = true;
-        for (_tagParseRule& rule : rules) {
+        for (_tagParseRule* rule : rules) {
             std::string piece;
-            const bool ok = ExtractByRule(rule, context, result, piece);
-            if (CTextTools::EqualsNoCase(rule.elementName, "rule")) {
-                anchor = &rule;
+            const bool ok = ExtractByRule(*rule, context, result, piece);
+            if (CTextTools::EqualsNoCase(rule->elementName, "rule")) {
+                anchor = rule;
             }
             if (!ok) {
                 complete = false;
@@ -289,13 +303,11 @@ int CPageParser::ParseGroup(const CSiteParsingElement& group, _tagPageContext& c
             // with the end marker, say): move past that start marker, or the group
             // would stand still for ever.
             std::size_t next = std::string_view::npos;
-            if (!rules.empty() && !rules.front().start.empty()) {
-                const _tagParseRule& first = rules.front();
-                const std::string_view search =
-                    first.nocase != 0 ? Folded(context.text) : context.text;
-                const std::size_t at = search.find(first.start);
+            if (!rules.empty() && !rules.front()->start.empty()) {
+                const CMarkerFinder& finder = ReadOf(*rules.front()).start;
+                const std::size_t at = finder.Find(context.text);
                 if (at != std::string_view::npos) {
-                    next = at + first.start.size();
+                    next = at + finder.Marker().size();
                 }
             }
             context.text =
@@ -307,18 +319,15 @@ int CPageParser::ParseGroup(const CSiteParsingElement& group, _tagPageContext& c
 
 bool CPageParser::CheckContains(const _tagParseRule& rule, _tagPageContext& context,
                                 const _tagSearchResult& result) {
-    if (!rule.element) {
-        return true;
-    }
-    for (const CSiteContains& filter : CSiteParsingElement(rule.element).Contains()) {
-        std::string what = filter.What();
-        const std::string alias = filter.Alias();
+    for (const ContainsSpec& filter : ReadOf(rule).contains) {
+        std::string what = filter.what;
+        const std::string& alias = filter.alias;
         if (!alias.empty()) {
             m_builder.GetAliasValue(alias, what);
         }
-        const std::string& original = FieldOf(result, filter.Field());
+        const std::string& original = FieldOf(result, filter.field);
         std::string field = original;
-        if (filter.NoCase()) {
+        if (filter.noCase) {
             CTextTools::ToLowerAscii(field);
             CTextTools::ToLowerAscii(what);
         }
@@ -340,16 +349,16 @@ bool CPageParser::CheckContains(const _tagParseRule& rule, _tagPageContext& cont
         } else {
             ok = field.find(what) != std::string::npos;
         }
-        const std::size_t length = CTextTools::CountCharacters(original);
-        const int minLength = filter.MinLength();
-        const int maxLength = filter.MaxLength();
-        if (minLength != 0) {
-            ok = ok && static_cast<long long>(length) > minLength;
+        if (filter.minLength != 0 || filter.maxLength != 0) {
+            const auto length = static_cast<long long>(CTextTools::CountCharacters(original));
+            if (filter.minLength != 0) {
+                ok = ok && length > filter.minLength;
+            }
+            if (filter.maxLength != 0) {
+                ok = ok && length < filter.maxLength;
+            }
         }
-        if (maxLength != 0) {
-            ok = ok && static_cast<long long>(length) < maxLength;
-        }
-        if (!filter.Required()) {
+        if (!filter.required) {
             ok = !ok;
         }
         if (!ok) {
@@ -361,20 +370,19 @@ bool CPageParser::CheckContains(const _tagParseRule& rule, _tagPageContext& cont
 
 void CPageParser::ApplyRuleReplaces(const _tagParseRule& rule, _tagPageContext& context,
                                     std::string& piece) {
-    if (!rule.element) {
+    const std::vector<ReplaceSpec>& replaces = ReadOf(rule).replaces;
+    if (replaces.empty()) {
         return;
     }
     const CSiteUrl url(context.urlElement);
-    for (const CSiteReplace& replace : CSiteParsingElement(rule.element).Replaces()) {
-        std::string what = replace.What();
-        const std::string whatAlias = replace.WhatAlias();
-        if (!whatAlias.empty()) {
-            m_builder.ResolveAlias(url, whatAlias, what);
+    for (const ReplaceSpec& replace : replaces) {
+        std::string what = replace.what;
+        if (!replace.whatAlias.empty()) {
+            m_builder.ResolveAlias(url, replace.whatAlias, what);
         }
-        std::string with = replace.With();
-        const std::string alias = replace.Alias();
-        if (!alias.empty()) {
-            m_builder.ResolveAlias(url, alias, with);
+        std::string with = replace.with;
+        if (!replace.alias.empty()) {
+            m_builder.ResolveAlias(url, replace.alias, with);
         }
         CTextTools::ReplaceAll(piece, what, with);
     }
@@ -382,17 +390,14 @@ void CPageParser::ApplyRuleReplaces(const _tagParseRule& rule, _tagPageContext& 
 
 void CPageParser::ApplyRemoves(const _tagParseRule& rule, _tagPageContext& /*context*/,
                                std::string& piece) {
-    if (!rule.element) {
-        return;
-    }
-    for (const CSiteRemove& remove : CSiteParsingElement(rule.element).Removes()) {
-        const std::string start = remove.Start();
-        const std::string end = remove.End();
+    for (const RemoveSpec& remove : ReadOf(rule).removes) {
+        const std::string& start = remove.start;
+        const std::string& end = remove.end;
         if (start.empty() || end.empty()) {
             continue;
         }
-        const bool incStart = remove.IncStart();
-        const bool incEnd = remove.IncEnd();
+        const bool incStart = remove.incStart;
+        const bool incEnd = remove.incEnd;
         // The text before the last start marker found is unchanged by a cut behind it,
         // so the next search begins just before that marker rather than at the start.
         std::size_t from = 0;
@@ -425,7 +430,10 @@ void CPageParser::ExtractLink(_tagParseRule& rule, _tagPageContext& context,
         if (result.href.find("://") == std::string::npos) {
             return; // not a link that can be reported or followed
         }
-        result.raw = "<a href=\"" + result.href + "\">" + result.text + "</a>";
+        result.raw.clear();
+        result.raw.reserve(15 + result.href.size() + result.text.size());
+        result.raw.append("<a href=\"").append(result.href).append("\">");
+        result.raw.append(result.text).append("</a>");
         ok = CheckContains(rule, context, result);
         if (!ok) {
             result.text.clear();
@@ -487,7 +495,9 @@ bool CPageParser::AcceptResultLink(const std::string& link) {
     if (link.empty() || link.find("://") == std::string::npos) {
         return false;
     }
-    return m_state.AddAcceptedLink(link);
+    m_linkKey.assign(link);
+    CTextTools::ToLowerAscii(m_linkKey);
+    return m_state.AddAcceptedKey(m_linkKey);
 }
 
 int CPageParser::MakeQueryLinkResult(_tagParseRule& rule, _tagPageContext& context) {

@@ -1,18 +1,22 @@
 #pragma once
 
+#include "core/engine/CMarkerFinder.h"
+#include "core/engine/ParseRule.h"
+#include "core/site/CSiteContains.h"
+#include "core/site/CSiteParsingElement.h"
+
 #include <cstddef>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrix {
 
 class CEngineState;
 class CRequestBuilder;
-class CSiteParsingElement;
 class IEngineHost;
 struct _tagPageContext;
-struct _tagParseRule;
 struct _tagSearchResult;
 
 // Applies the parsing elements of a site definition's `url` to a fetched page: rule
@@ -20,8 +24,8 @@ struct _tagSearchResult;
 // pieces, filters test them, and every accepted result goes to the host. Runs on the
 // engine's thread.
 //
-// Markers are searched in the page as it is, or in a copy folded to lower case (ASCII
-// only, so offsets agree); each text is folded at most once.
+// Markers are searched in the text as it is; without case, ASCII letters are compared
+// in lower case, so offsets are those of the page.
 class CPageParser {
 public:
     CPageParser(CEngineState& state, IEngineHost& host, CRequestBuilder& builder);
@@ -69,24 +73,48 @@ public:
     void AddFollowLink(const std::string& link, const _tagPageContext& context);
 
 private:
-    // A text that pieces and contexts point into, with its folded copy once needed.
-    struct Scope {
-        std::string_view text;
-        std::string folded;
-        bool isFolded = false;
+    // A parsing element as read once per engine: the definition does not change while
+    // pages are parsed, and a page may apply one element hundreds of times.
+    struct ReplaceSpec {
+        std::string what, with, whatAlias, alias;
     };
-    class ScopeGuard;
+    struct RemoveSpec {
+        std::string start, end;
+        bool incStart = false, incEnd = false;
+    };
+    struct ContainsSpec {
+        std::string what, alias;
+        SiteField field = SiteField::text;
+        bool noCase = false, required = false;
+        int minLength = 0, maxLength = 0;
+    };
+    struct ReadElement {
+        _tagParseRule rule;
+        CMarkerFinder start; // the rule's markers as read
+        CMarkerFinder end;
+        bool isGroup = false;
+        bool isRulePart = false; // replace, remove, contains: extracts nothing
+        SiteRuleKind kind = SiteRuleKind::other;
+        std::vector<CSiteParsingElement> children;
+        std::vector<ReplaceSpec> replaces;
+        std::vector<RemoveSpec> removes;
+        std::vector<ContainsSpec> contains;
+    };
+    ReadElement& Read(const CSiteParsingElement& element);
+    // The element a rule was read from; for a rule of no known element (a copy), one
+    // that has its markers and name but no children.
+    const ReadElement& ReadOf(const _tagParseRule& rule);
 
-    // The folded form of a view into a known scope (same offsets).
-    std::string_view Folded(std::string_view text);
     // Reports an accepted result while the cap allows; false past it.
     bool Report(_tagPageContext& context, _tagSearchResult& result, _tagParseRule* rule);
 
     CEngineState& m_state;
     IEngineHost& m_host;
     CRequestBuilder& m_builder;
-    std::deque<Scope> m_scopes;
-    std::string m_looseFold; // for a text from no known scope
+    std::string m_linkKey; // a link folded for the test of links seen
+    std::vector<std::unique_ptr<ReadElement>> m_read;
+    ReadElement m_loose;               // for ReadOf a rule of no known element
+    ReadElement* m_lastRead = nullptr; // the element asked for last, asked for again next
 };
 
 } // namespace kestrix

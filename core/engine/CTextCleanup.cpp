@@ -1,8 +1,11 @@
 #include "core/engine/CTextCleanup.h"
 
+#include "core/engine/CMarkerFinder.h"
 #include "core/engine/CTextTools.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <deque>
 #include <string_view>
 
@@ -83,30 +86,38 @@ std::string StripComments(std::string_view in) {
     return out.substr(start);
 }
 
-// Tags out, in one pass; the text has no comment opener left.
-std::string StripTags(std::string_view in) {
-    std::string out;
+// Tags out, in one pass and in place: what is kept is copied down over what was cut.
+// The text has no comment opener left.
+void StripTags(std::string& text) {
+    const std::size_t size = text.size();
+    std::size_t write = 0;
     std::size_t pos = 0;
-    std::size_t nextLt = in.find('<');
-    std::size_t nextGt = in.find('>');
+    std::size_t nextLt = text.find('<');
+    std::size_t nextGt = text.find('>');
+    auto keep = [&](std::size_t from, std::size_t count) {
+        if (write != from && count > 0) {
+            std::memmove(&text[write], &text[from], count);
+        }
+        write += count;
+    };
     for (;;) {
-        if (nextLt != std::string_view::npos && nextLt < pos) {
-            nextLt = in.find('<', pos);
+        if (nextLt != std::string::npos && nextLt < pos) {
+            nextLt = text.find('<', pos);
         }
-        if (nextGt != std::string_view::npos && nextGt < pos) {
-            nextGt = in.find('>', pos);
+        if (nextGt != std::string::npos && nextGt < pos) {
+            nextGt = text.find('>', pos);
         }
-        if (nextGt != std::string_view::npos &&
-            (nextLt == std::string_view::npos || nextGt < nextLt)) {
-            out.clear(); // a stray ">" takes everything before it along
+        if (nextGt != std::string::npos && (nextLt == std::string::npos || nextGt < nextLt)) {
+            write = 0; // a stray ">" takes everything before it along
             pos = nextGt + 1;
             continue;
         }
-        if (nextLt == std::string_view::npos || nextGt == std::string_view::npos) {
-            out.append(in.substr(pos));
-            return out;
+        if (nextLt == std::string::npos || nextGt == std::string::npos) {
+            keep(pos, size - pos);
+            text.resize(write);
+            return;
         }
-        out.append(in.substr(pos, nextLt - pos));
+        keep(pos, nextLt - pos);
         pos = nextGt + 1;
     }
 }
@@ -114,27 +125,50 @@ std::string StripTags(std::string_view in) {
 } // namespace
 
 void CTextCleanup::StripMarkup(std::string& text) {
-    if (text.find(kOpen) != std::string::npos) {
+    static const CMarkerFinder kComment{std::string(kOpen), false};
+    if (kComment.Find(text) != std::string::npos) {
         text = StripComments(text);
     }
-    if (text.find_first_of("<>") != std::string::npos) {
-        text = StripTags(text);
+    if (text.find('<') != std::string::npos || text.find('>') != std::string::npos) {
+        StripTags(text);
     }
 }
 
 bool CTextCleanup::DecodeEntitiesOnce(std::string& text, bool withAmpersand) {
-    if (CTextTools::ReplaceAll(text, "&nbsp;", " ") > 0) {
-        return true;
-    }
-    for (std::size_t i = withAmpersand ? 0 : 1; i < kEntities.size(); ++i) {
-        if (CTextTools::ReplaceAll(text, kEntities[i].entity, kEntities[i].character) > 0) {
-            return true;
+    // One look at every "&" tells which kinds occur; the first of them is decoded.
+    constexpr std::string_view kNbsp = "&nbsp;";
+    bool nbsp = false;
+    std::size_t first = kEntities.size();
+    const std::size_t from = withAmpersand ? 0 : 1;
+    for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) {
+        const std::string_view rest = std::string_view(text).substr(at);
+        if (rest.substr(0, kNbsp.size()) == kNbsp) {
+            nbsp = true;
+            break;
         }
+        for (std::size_t i = from; i < first; ++i) {
+            if (rest.substr(0, kEntities[i].entity.size()) == kEntities[i].entity) {
+                first = i;
+                break;
+            }
+        }
+    }
+    if (nbsp) {
+        return CTextTools::ReplaceAll(text, kNbsp, " ") > 0;
+    }
+    if (first < kEntities.size()) {
+        return CTextTools::ReplaceAll(text, kEntities[first].entity, kEntities[first].character) >
+               0;
     }
     return false;
 }
 
 void CTextCleanup::NormalizeXmlEntities(std::string& text, bool withAmpersand) {
+    if (std::none_of(text.begin(), text.end(), [](char c) {
+            return c == '&' || c == '\'' || c == '"' || c == '<' || c == '>';
+        })) {
+        return;
+    }
     CTextTools::ReplaceAll(text, "&nbsp;", " ");
     const std::size_t first = withAmpersand ? 0 : 1;
     for (std::size_t i = first; i < kEntities.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "core/engine/CTextTools.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kestrix {
 
@@ -18,7 +19,7 @@ std::size_t CTextTools::ReplaceAll(std::string& text, std::string_view what,
     if (what.empty()) {
         return 0;
     }
-    std::size_t pos = text.find(what);
+    std::size_t pos = Find(text, what);
     if (pos == std::string::npos) {
         return 0;
     }
@@ -32,11 +33,46 @@ std::size_t CTextTools::ReplaceAll(std::string& text, std::string_view what,
         result.append(with);
         from = pos + what.size();
         ++count;
-        pos = text.find(what, from);
+        pos = Find(text, what, from);
     }
     result.append(text, from, std::string::npos);
     text.swap(result);
     return count;
+}
+
+std::size_t CTextTools::Find(std::string_view text, std::string_view what, std::size_t from) {
+    if (from > text.size()) {
+        return std::string_view::npos;
+    }
+    if (what.empty()) {
+        return from;
+    }
+    if (what.size() > text.size() - from) {
+        return std::string_view::npos;
+    }
+    if (what.size() < 2) {
+        return text.find(what[0], from);
+    }
+    // The first character finds candidates, the second weeds out most of them before a
+    // full comparison ("<" starts every tag, "</" far fewer, "</t" fewer still).
+    const char first = what[0];
+    const char second = what[1];
+    const std::size_t last = text.size() - what.size();
+    const char* data = text.data();
+    std::size_t pos = from;
+    while (pos <= last) {
+        const void* hit = std::memchr(data + pos, first, last - pos + 1);
+        if (hit == nullptr) {
+            return std::string_view::npos;
+        }
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        if (data[at + 1] == second &&
+            std::memcmp(data + at + 2, what.data() + 2, what.size() - 2) == 0) {
+            return at;
+        }
+        pos = at + 1;
+    }
+    return std::string_view::npos;
 }
 
 void CTextTools::ToLowerAscii(std::string& text) {

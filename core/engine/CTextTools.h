@@ -17,6 +17,11 @@ public:
     // Answers the number of replacements.
     static std::size_t ReplaceAll(std::string& text, std::string_view what, std::string_view with);
 
+    // The first occurrence of `what` at or after `from`, or npos; an empty `what` is
+    // found at `from`. Markers of pages start with "<" more often than not, so this
+    // skips by more than the first character's occurrences.
+    static std::size_t Find(std::string_view text, std::string_view what, std::size_t from = 0);
+
     static void ToLowerAscii(std::string& text);
     static std::string LowerAscii(std::string_view text);
     static bool EqualsNoCase(std::string_view a, std::string_view b);
