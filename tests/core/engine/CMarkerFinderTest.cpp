@@ -1,4 +1,5 @@
 #include "core/engine/CMarkerFinder.h"
+
 #include "core/engine/CTextTools.h"
 
 #include <gtest/gtest.h>

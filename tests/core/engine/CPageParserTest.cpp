@@ -312,6 +312,13 @@ TEST(ParsePage, QueryLinkResultsPointAtTheQuery) {
     all.Parse(R"(<rule querylink_result="1"/>)", "", "http://site.example/search?q=nurse+manager");
     EXPECT_THAT(all.host.Texts(), ElementsAre("Site for nurse manager"));
 
+    // Blanks in a row leave no empty keyword to link to.
+    ParseFixture spaced("nurse   manager", 1);
+    spaced.Parse(R"(<rule querylink_result="1"/>)", "",
+                 "http://site.example/search?q=nurse++manager");
+    EXPECT_THAT(spaced.host.Texts(), ElementsAre("Site for nurse  manager", "Site for nurse",
+                                                 "Site for manager", "Site for nurse and manager"));
+
     // A url that was not fetched has no address: no link at all, pairs included.
     ParseFixture none("nurse manager", 1);
     none.Parse(R"(<rule querylink_result="1"/>)", "", "");

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrix::test {
@@ -284,6 +285,70 @@ TEST(ProcessWebsite, MapsPointingAtEachOtherAnnounceEachTargetOnce) {
         }
     }
     EXPECT_THAT(runs, ElementsAre("http://a.example/", "http://b.example/", "http://c.example/"));
+}
+
+TEST(ProcessWebsite, EnginesOnSeveralThreadsShareOneSiteDatabase) {
+    // One read-only document for all: each engine runs a website of it, looks its maps
+    // up in it and clones from it, at the same time as the others.
+    constexpr int kSites = 8;
+    std::string text = "<kestrixweb>";
+    for (int i = 0; i < kSites; ++i) {
+        const std::string n = std::to_string(i);
+        text += "<website link=\"http://s" + n + ".example/\" friendlyname=\"S" + n +
+                "\"><url link=\"http://s" + n +
+                ".example/q\" method=\"GET\"><aliases><alias name=\"__state\" newurl=\"1\" "
+                "delimiter=\"|\"><replace what=\"Texas\" with=\"TX\"/></alias></aliases>"
+                "<parameters><param name=\"st\" alias=\"__state\"/></parameters></url>"
+                "<url link=\"http://s" +
+                n + ".example/list\" method=\"GET\"><parsing>" + kLinkRule +
+                "</parsing></url><map link=\"http://s" + std::to_string((i + 1) % kSites) +
+                ".example/\"/></website>";
+    }
+    text += "</kestrixweb>";
+    const auto database = std::make_shared<const CSiteDocument>(LoadSites(text));
+    const std::string before = database->Document().xml();
+    TempDir folder;
+
+    std::vector<std::unique_ptr<RecordingHost>> hosts;
+    for (int i = 0; i < kSites; ++i) {
+        hosts.push_back(std::make_unique<RecordingHost>());
+        hosts.back()->pages["http://s" + std::to_string(i) + ".example/list"] =
+            Page(Links(i * 10, 5));
+        hosts.back()->selected = {"http://s0.example/"};
+    }
+    FakeSearchInfo criteria("nurse", 0);
+    criteria.states = "Texas";
+    {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kSites; ++i) {
+            threads.emplace_back([&, i] {
+                CSiteEngine engine(*hosts[static_cast<std::size_t>(i)]);
+                engine.State().SetCriteria(&criteria);
+                engine.State().siteDatabase = database;
+                engine.State().sitesFolder = (folder.path() / "Sites").string();
+                engine.State().websiteLink = "http://s" + std::to_string(i) + ".example/";
+                engine.ProcessWebsite(*database->FindWebsite(engine.State().websiteLink));
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+    std::set<std::string> clones;
+    for (int i = 0; i < kSites; ++i) {
+        const RecordingHost& host = *hosts[static_cast<std::size_t>(i)];
+        ASSERT_EQ(host.results.size(), 5u) << i;
+        EXPECT_EQ(host.results[0].result.text, "Job " + std::to_string(i * 10));
+        // The site mapping to s0 files its results under the selected s0 as well.
+        if (i == kSites - 1) {
+            EXPECT_THAT(host.parsedRequests[0].mapSiteNames, ElementsAre("S0"));
+        }
+        ASSERT_EQ(host.found.size(), i == kSites - 1 ? 1u : 2u) << i; // a clone, a map
+        clones.insert(host.found[0].siteFile);
+    }
+    EXPECT_EQ(clones.size(), static_cast<std::size_t>(kSites));
+    EXPECT_EQ(database->Document().xml(), before);
+    EXPECT_EQ(criteria.refs.load(), 1);
 }
 
 TEST(ProcessWebsite, SharedDocumentIsLeftAsItWas) {
