@@ -1,5 +1,6 @@
 #include "core/criteria/CEnumCategorySitesImpl.h"
 
+#include "core/criteria/NewObject.h"
 #include "core/xml/CXmlTools.h"
 
 #include <new>
@@ -40,16 +41,8 @@ HRESULT CEnumCategorySitesImpl::Reset() {
 }
 
 HRESULT CEnumCategorySitesImpl::Clone(IEnumString** ppenum) {
-    if (ppenum == nullptr) {
-        return E_POINTER;
-    }
-    *ppenum = nullptr;
-    try {
-        *ppenum = new CEnumCategorySitesImpl(m_categoriesFile, m_category);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return NewObject(ppenum,
+                     [this] { return new CEnumCategorySitesImpl(m_categoriesFile, m_category); });
 }
 
 bool CEnumCategorySitesImpl::FetchNext(std::string& item) {

@@ -1,6 +1,7 @@
 #include "core/criteria/CEnumSelCategoriesImpl.h"
 
 #include "core/criteria/CEnumCategorySitesImpl.h"
+#include "core/criteria/NewObject.h"
 #include "core/xml/CXmlTools.h"
 
 #include <new>
@@ -37,30 +38,12 @@ HRESULT CEnumSelCategoriesImpl::Reset() {
 }
 
 HRESULT CEnumSelCategoriesImpl::Clone(IEnumString** ppenum) {
-    if (ppenum == nullptr) {
-        return E_POINTER;
-    }
-    *ppenum = nullptr;
-    try {
-        IEnumSelCategories* clone = new CEnumSelCategoriesImpl(m_categoriesFile);
-        *ppenum = clone;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return NewObject(ppenum, [this] { return new CEnumSelCategoriesImpl(m_categoriesFile); });
 }
 
 HRESULT CEnumSelCategoriesImpl::EnumCurrentSites(IEnumString** ppenum) {
-    if (ppenum == nullptr) {
-        return E_POINTER;
-    }
-    *ppenum = nullptr;
-    try {
-        *ppenum = new CEnumCategorySitesImpl(m_categoriesFile, m_buffer);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return NewObject(ppenum,
+                     [this] { return new CEnumCategorySitesImpl(m_categoriesFile, m_buffer); });
 }
 
 bool CEnumSelCategoriesImpl::FetchNext(std::string& item) {

@@ -1,5 +1,6 @@
 #include "core/criteria/CEnumSiteCategoriesImpl.h"
 
+#include "core/criteria/NewObject.h"
 #include "core/xml/CXmlTools.h"
 
 #include <new>
@@ -10,16 +11,9 @@ namespace kestrix {
 HRESULT CEnumSiteCategoriesImpl::Create(IEnumSiteCategories** ppenum,
                                         const xml::XmlNode& categories,
                                         const std::string& categoriesFile) {
-    if (ppenum == nullptr) {
-        return E_POINTER;
-    }
-    *ppenum = nullptr;
-    try {
-        *ppenum = new CEnumSiteCategoriesImpl(categoriesFile, categories, std::string());
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return NewObject(ppenum, [&] {
+        return new CEnumSiteCategoriesImpl(categoriesFile, categories, std::string());
+    });
 }
 
 CEnumSiteCategoriesImpl::CEnumSiteCategoriesImpl(std::string categoriesFile,
@@ -78,18 +72,9 @@ HRESULT CEnumSiteCategoriesImpl::Collect() {
 }
 
 HRESULT CEnumSiteCategoriesImpl::Clone(IEnumString** ppenum) {
-    if (ppenum == nullptr) {
-        return E_POINTER;
-    }
-    *ppenum = nullptr;
-    try {
-        IEnumSiteCategories* clone =
-            new CEnumSiteCategoriesImpl(m_categoriesFile, m_categories, m_site);
-        *ppenum = clone;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return NewObject(ppenum, [this] {
+        return new CEnumSiteCategoriesImpl(m_categoriesFile, m_categories, m_site);
+    });
 }
 
 HRESULT CEnumSiteCategoriesImpl::SetSite(const char* site) {

@@ -1,5 +1,7 @@
 #include "core/criteria/CEnumStatesImpl.h"
 
+#include "core/criteria/NewObject.h"
+
 #include <new>
 #include <utility>
 
@@ -20,16 +22,7 @@ HRESULT CEnumStatesImpl::Reset() {
 }
 
 HRESULT CEnumStatesImpl::Clone(IEnumString** ppenum) {
-    if (ppenum == nullptr) {
-        return E_POINTER;
-    }
-    *ppenum = nullptr;
-    try {
-        *ppenum = new CEnumStatesImpl(m_states);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return NewObject(ppenum, [this] { return new CEnumStatesImpl(m_states); });
 }
 
 bool CEnumStatesImpl::FetchNext(std::string& item) {

@@ -2,6 +2,7 @@
 
 #include "core/criteria/CEnumSelCategoriesImpl.h"
 #include "core/criteria/CEnumStatesImpl.h"
+#include "core/criteria/NewObject.h"
 
 #include <algorithm>
 #include <new>
@@ -146,29 +147,11 @@ HRESULT CSearchInfo::GetAliasValue(const char* name, std::string* value) {
 }
 
 HRESULT CSearchInfo::EnumStates(IEnumString** ppenum) {
-    if (ppenum == nullptr) {
-        return E_POINTER;
-    }
-    *ppenum = nullptr;
-    try {
-        *ppenum = new CEnumStatesImpl(States());
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return NewObject(ppenum, [this] { return new CEnumStatesImpl(States()); });
 }
 
 HRESULT CSearchInfo::EnumSelCategories(IEnumSelCategories** ppenum) {
-    if (ppenum == nullptr) {
-        return E_POINTER;
-    }
-    *ppenum = nullptr;
-    try {
-        *ppenum = new CEnumSelCategoriesImpl(m_categoriesFile);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return NewObject(ppenum, [this] { return new CEnumSelCategoriesImpl(m_categoriesFile); });
 }
 
 HRESULT CSearchInfo::GetPostDate(LONG* postDate) {
