@@ -67,6 +67,19 @@ std::string_view SearchTypeAlias(LONG searchType) {
     }
 }
 
+// Copies `text` (null meaning empty) before taking the lock, so that readers
+// never wait on an allocation, then swaps it in under the lock.
+HRESULT StoreText(std::mutex& lock, std::string& target, const char* text) {
+    try {
+        std::string copy = text != nullptr ? text : "";
+        const std::lock_guard guard(lock);
+        target = std::move(copy);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
 } // namespace
 
 CSearchInfo::CSearchInfo(std::string categoriesFile)
@@ -199,14 +212,7 @@ HRESULT CSearchInfo::GetPostDateCaption(std::string* caption) {
 }
 
 HRESULT CSearchInfo::SetKeyword(const char* keyword) {
-    try {
-        std::string text = keyword != nullptr ? keyword : "";
-        const std::lock_guard lock(m_textLock);
-        m_keyword = std::move(text);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return StoreText(m_textLock, m_keyword, keyword);
 }
 
 HRESULT CSearchInfo::SetSearchType(LONG searchType) {
@@ -220,14 +226,7 @@ HRESULT CSearchInfo::SetPostDate(LONG postDate) {
 }
 
 HRESULT CSearchInfo::SetStates(const char* states) {
-    try {
-        std::string text = states != nullptr ? states : "";
-        const std::lock_guard lock(m_textLock);
-        m_states = std::move(text);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return StoreText(m_textLock, m_states, states);
 }
 
 HRESULT CSearchInfo::IsComplete(std::int16_t* complete) {
