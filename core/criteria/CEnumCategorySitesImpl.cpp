@@ -1,9 +1,8 @@
 #include "core/criteria/CEnumCategorySitesImpl.h"
 
 #include "core/criteria/NewObject.h"
-#include "core/xml/CXmlTools.h"
+#include "core/criteria/SelectFromFile.h"
 
-#include <new>
 #include <utility>
 
 namespace kestrix {
@@ -15,29 +14,15 @@ CEnumCategorySitesImpl::CEnumCategorySitesImpl(std::string categoriesFile, std::
 }
 
 HRESULT CEnumCategorySitesImpl::Reset() {
-    m_sites.clear();
     m_next = 0;
-    m_document.reset();
     m_buffer.clear();
-    try {
-        xml::XmlDocument document;
-        if (!CXmlTools().LoadDocument(m_categoriesFile, document) || !document.loaded()) {
-            return S_OK;
-        }
-        // The name is bound, never written into the expression, so any quote it
-        // holds is matched as data.
-        xml::XPathResult selection = document.node().selectNodes(
-            "config/categories/category[@name=$name]/site[@selected='1']", {{"name", m_category}});
-        if (!selection.failed()) {
-            m_sites = std::move(selection).nodes();
-            m_document = std::move(document);
-        }
-    } catch (const std::bad_alloc&) {
-        m_sites.clear();
-        m_document.reset();
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    // The name is bound, never written into the expression, so any quote it
+    // holds is matched as data.
+    const auto select = [this](const xml::XmlNode& root) {
+        return root.selectNodes("config/categories/category[@name=$name]/site[@selected='1']",
+                                {{"name", m_category}});
+    };
+    return SelectFromFile(m_categoriesFile, select, m_document, m_sites);
 }
 
 HRESULT CEnumCategorySitesImpl::Clone(IEnumString** ppenum) {

@@ -2,9 +2,8 @@
 
 #include "core/criteria/CEnumCategorySitesImpl.h"
 #include "core/criteria/NewObject.h"
-#include "core/xml/CXmlTools.h"
+#include "core/criteria/SelectFromFile.h"
 
-#include <new>
 #include <utility>
 
 namespace kestrix {
@@ -15,26 +14,11 @@ CEnumSelCategoriesImpl::CEnumSelCategoriesImpl(std::string categoriesFile)
 }
 
 HRESULT CEnumSelCategoriesImpl::Reset() {
-    m_categories.clear();
     m_next = 0;
-    m_document.reset();
     m_buffer.clear();
-    try {
-        xml::XmlDocument document;
-        if (!CXmlTools().LoadDocument(m_categoriesFile, document) || !document.loaded()) {
-            return S_OK;
-        }
-        xml::XPathResult selection = document.node().selectNodes("//category");
-        if (!selection.failed()) {
-            m_categories = std::move(selection).nodes();
-            m_document = std::move(document);
-        }
-    } catch (const std::bad_alloc&) {
-        m_categories.clear();
-        m_document.reset();
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return SelectFromFile(
+        m_categoriesFile, [](const xml::XmlNode& root) { return root.selectNodes("//category"); },
+        m_document, m_categories);
 }
 
 HRESULT CEnumSelCategoriesImpl::Clone(IEnumString** ppenum) {
