@@ -186,11 +186,28 @@ RegistryKeyNode* RegistryStore::Resolve(HKEY key, LONG& error) {
     return node;
 }
 
+RegistryKeyNode* RegistryStore::Resolve(HKEY key, REGSAM needed, LONG& error) {
+    RegistryKeyNode* node = Resolve(key, error);
+    if (node != nullptr && (key->access & needed) == 0) {
+        error = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    return node;
+}
+
 LONG RegistryStore::Save() {
     if (m_path.empty() || !RegistryFile::Save(m_path, m_hives)) {
         return ERROR_REGISTRY_IO_FAILED;
     }
     return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::SaveOrRestore(RegistryHives& before) {
+    LONG saved = Save();
+    if (saved != ERROR_SUCCESS) {
+        m_hives = std::move(before);
+    }
+    return saved;
 }
 
 LONG RegistryStore::CreateKey(HKEY parent, const char* subKey, REGSAM access, HKEY* result,
@@ -226,8 +243,7 @@ LONG RegistryStore::CreateKey(HKEY parent, const char* subKey, REGSAM access, HK
         for (const std::string& part : parts) {
             walk = &walk->AddSubKey(part);
         }
-        if (LONG saved = Save(); saved != ERROR_SUCCESS) {
-            m_hives = std::move(backup);
+        if (LONG saved = SaveOrRestore(backup); saved != ERROR_SUCCESS) {
             return saved;
         }
     }
@@ -279,12 +295,9 @@ LONG RegistryStore::QueryValue(HKEY key, const char* name, DWORD* type, void* da
     }
     std::lock_guard lock(m_mutex);
     LONG error = ERROR_SUCCESS;
-    RegistryKeyNode* node = Resolve(key, error);
+    RegistryKeyNode* node = Resolve(key, KEY_QUERY_VALUE, error);
     if (node == nullptr) {
         return error;
-    }
-    if ((key->access & KEY_QUERY_VALUE) == 0) {
-        return ERROR_ACCESS_DENIED;
     }
     const RegistryValue* value = node->FindValue(name == nullptr ? "" : name);
     if (value == nullptr) {
@@ -331,33 +344,23 @@ LONG RegistryStore::SetValue(HKEY key, const char* name, DWORD type, const void*
     }
     std::lock_guard lock(m_mutex);
     LONG error = ERROR_SUCCESS;
-    RegistryKeyNode* node = Resolve(key, error);
+    RegistryKeyNode* node = Resolve(key, KEY_SET_VALUE, error);
     if (node == nullptr) {
         return error;
-    }
-    if ((key->access & KEY_SET_VALUE) == 0) {
-        return ERROR_ACCESS_DENIED;
     }
     RegistryHives backup = m_hives;
     if (!node->SetValue(name == nullptr ? "" : name, type, std::move(bytes))) {
         return ERROR_SUCCESS;
     }
-    if (LONG saved = Save(); saved != ERROR_SUCCESS) {
-        m_hives = std::move(backup);
-        return saved;
-    }
-    return ERROR_SUCCESS;
+    return SaveOrRestore(backup);
 }
 
 LONG RegistryStore::DeleteValue(HKEY key, const char* name) {
     std::lock_guard lock(m_mutex);
     LONG error = ERROR_SUCCESS;
-    RegistryKeyNode* node = Resolve(key, error);
+    RegistryKeyNode* node = Resolve(key, KEY_SET_VALUE, error);
     if (node == nullptr) {
         return error;
-    }
-    if ((key->access & KEY_SET_VALUE) == 0) {
-        return ERROR_ACCESS_DENIED;
     }
     const char* valueName = name == nullptr ? "" : name;
     if (node->FindValue(valueName) == nullptr) {
@@ -365,11 +368,7 @@ LONG RegistryStore::DeleteValue(HKEY key, const char* name) {
     }
     RegistryHives backup = m_hives;
     node->RemoveValue(valueName);
-    if (LONG saved = Save(); saved != ERROR_SUCCESS) {
-        m_hives = std::move(backup);
-        return saved;
-    }
-    return ERROR_SUCCESS;
+    return SaveOrRestore(backup);
 }
 
 LONG RegistryStore::DeleteKey(HKEY key, const char* subKey, bool recurse) {
@@ -401,11 +400,7 @@ LONG RegistryStore::DeleteKey(HKEY key, const char* subKey, bool recurse) {
     }
     RegistryHives backup = m_hives;
     parent->RemoveSubKey(parts.back());
-    if (LONG saved = Save(); saved != ERROR_SUCCESS) {
-        m_hives = std::move(backup);
-        return saved;
-    }
-    return ERROR_SUCCESS;
+    return SaveOrRestore(backup);
 }
 
 LONG RegistryStore::EnumKey(HKEY key, DWORD index, char* name, DWORD* nameLength) {
@@ -414,12 +409,9 @@ LONG RegistryStore::EnumKey(HKEY key, DWORD index, char* name, DWORD* nameLength
     }
     std::lock_guard lock(m_mutex);
     LONG error = ERROR_SUCCESS;
-    RegistryKeyNode* node = Resolve(key, error);
+    RegistryKeyNode* node = Resolve(key, KEY_ENUMERATE_SUB_KEYS, error);
     if (node == nullptr) {
         return error;
-    }
-    if ((key->access & KEY_ENUMERATE_SUB_KEYS) == 0) {
-        return ERROR_ACCESS_DENIED;
     }
     const RegistryKeyNode* child = node->SubKeyAt(index);
     if (child == nullptr) {

@@ -43,7 +43,12 @@ private:
 
     LONG EnsureLoaded();
     RegistryKeyNode* Resolve(HKEY key, LONG& error);
+    // As Resolve, and refuses a handle opened without the `needed` right.
+    RegistryKeyNode* Resolve(HKEY key, REGSAM needed, LONG& error);
     LONG Save();
+    // Saves; when that fails, puts `before` back, so the trees in memory never
+    // hold a change the file lacks.
+    LONG SaveOrRestore(RegistryHives& before);
 
     std::mutex m_mutex;
     bool m_loaded = false;
