@@ -73,6 +73,16 @@ void DispatchUnlocked(std::unique_lock<std::mutex>& lk, QueueState& q, Message& 
     lk.lock();
 }
 
+// The queue of the thread that owns `hwnd`, or null when there is no such
+// window. The caller holds the core mutex.
+std::shared_ptr<QueueState> WindowQueueLocked(HWND hwnd) {
+    const auto it = GetCore().windows.find(hwnd);
+    if (hwnd == 0 || it == GetCore().windows.end()) {
+        return nullptr;
+    }
+    return it->second->queue;
+}
+
 } // namespace
 
 MessageQueue::MessageQueue() {
@@ -262,11 +272,10 @@ bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
     Message msg{hwnd, message, wParam, lParam, std::move(payload)};
     std::shared_ptr<QueueState> q;
     std::unique_lock<std::mutex> lk(GetCore().mutex);
-    const auto it = GetCore().windows.find(hwnd);
-    if (hwnd == 0 || it == GetCore().windows.end()) {
+    q = WindowQueueLocked(hwnd);
+    if (!q) {
         return false;
     }
-    q = it->second->queue;
     if (q->closing) {
         return false;
     }
@@ -282,11 +291,10 @@ std::optional<LRESULT> SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
     const std::shared_ptr<QueueState> self = detail::CurrentQueue();
     std::shared_ptr<QueueState> q;
     std::unique_lock<std::mutex> lk(GetCore().mutex);
-    const auto it = GetCore().windows.find(hwnd);
-    if (hwnd == 0 || it == GetCore().windows.end()) {
+    q = WindowQueueLocked(hwnd);
+    if (!q) {
         return std::nullopt;
     }
-    q = it->second->queue;
     if (q == self) {
         lk.unlock();
         bool delivered = false;
@@ -383,11 +391,10 @@ void DispatchMessagesFor(DWORD milliseconds) {
 bool SetTimer(HWND hwnd, UINT_PTR id, UINT periodMs) {
     std::shared_ptr<QueueState> q;
     std::unique_lock<std::mutex> lk(GetCore().mutex);
-    const auto it = GetCore().windows.find(hwnd);
-    if (hwnd == 0 || it == GetCore().windows.end()) {
+    q = WindowQueueLocked(hwnd);
+    if (!q) {
         return false;
     }
-    q = it->second->queue;
     if (q->closing) {
         return false;
     }
@@ -408,11 +415,10 @@ bool SetTimer(HWND hwnd, UINT_PTR id, UINT periodMs) {
 bool KillTimer(HWND hwnd, UINT_PTR id) {
     std::shared_ptr<QueueState> q;
     std::unique_lock<std::mutex> lk(GetCore().mutex);
-    const auto it = GetCore().windows.find(hwnd);
-    if (hwnd == 0 || it == GetCore().windows.end()) {
+    q = WindowQueueLocked(hwnd);
+    if (!q) {
         return false;
     }
-    q = it->second->queue;
     const auto removed =
         std::erase_if(q->timers, [&](const auto& t) { return t.hwnd == hwnd && t.id == id; });
     if (q->thread != GetCurrentThreadId()) {
