@@ -26,6 +26,13 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Opens the pack in `module` and finds one resource there; `bytes` point into
+// the pack, so they are good only while `module` stays open.
+bool FindInPack(CResourceModule& module, unsigned int type, unsigned int id,
+                std::string_view& bytes) {
+    return module.OpenKestrixui() && module.Find(type, id, bytes);
+}
+
 } // namespace
 
 bool ExtractResourceToFile(unsigned int id, const std::string& path, unsigned int type) {
@@ -33,11 +40,8 @@ bool ExtractResourceToFile(unsigned int id, const std::string& path, unsigned in
         return false;
     }
     CResourceModule module;
-    if (!module.OpenKestrixui()) {
-        return false;
-    }
     std::string_view bytes;
-    if (!module.Find(type, id, bytes)) {
+    if (!FindInPack(module, type, id, bytes)) {
         return false;
     }
     const auto cut = path.find_last_of('/');
@@ -57,11 +61,8 @@ bool ExtractResourceToFile(unsigned int id, const std::string& path, unsigned in
 
 bool LoadResourceText(unsigned int id, std::string& text, unsigned int type) {
     CResourceModule module;
-    if (!module.OpenKestrixui()) {
-        return false;
-    }
     std::string_view bytes;
-    if (!module.Find(type, id, bytes)) {
+    if (!FindInPack(module, type, id, bytes)) {
         return false;
     }
     text.assign(bytes); // copied before the module goes
