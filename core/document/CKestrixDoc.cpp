@@ -364,7 +364,9 @@ void CKestrixDoc::Execute(win::WPARAM code, win::LPARAM data) {
         Host().QueueVersionCheck();
         break;
     case kWorkSearchDone:
-        Fire([&](CKestrixEvents* listener) { listener->OnSearchDone(this); });
+        if (static_cast<std::uint32_t>(data) == GetSearchGeneration()) {
+            Fire([&](CKestrixEvents* listener) { listener->OnSearchDone(this); });
+        }
         break;
     case kWorkCategoriesChanged:
         Fire([&](CKestrixEvents* listener) { listener->OnCategoriesChanged(this); });
@@ -547,7 +549,9 @@ void CKestrixDoc::OnResultsCompleted(CResultsProcessor* /*processor*/) {
         return;
     }
     KillTimer(kTimerSearchTimeout);
-    new CThreadPoolRequestUI(this, kWorkSearchDone, 0, ApplicationPool());
+    // The item carries the search's number: it tells of that search only.
+    new CThreadPoolRequestUI(this, kWorkSearchDone,
+                             static_cast<win::LPARAM>(search->GetGeneration()), ApplicationPool());
 }
 
 void CKestrixDoc::OnSiteLimitReached(CResultsProcessor* /*processor*/, const std::string& siteName,

@@ -42,6 +42,15 @@ TEST_P(DocEventsTest, SearchDoneComesOnceAfterTheResultsAreComplete) {
     EXPECT_FALSE(win::KillTimer(f.Doc().GetTimerWindow(), CKestrixDoc::kTimerSearchTimeout));
 }
 
+TEST_P(DocEventsTest, ADoneItemOfAnotherSearchTellsNothing) {
+    ASSERT_TRUE(f.RunSearch());
+    const std::uint32_t generation = f.Doc().GetSearchGeneration();
+    f.Doc().Execute(CKestrixDoc::kWorkSearchDone, static_cast<win::LPARAM>(generation - 1));
+    EXPECT_EQ(f.listener->done.load(), 0);
+    f.Doc().Execute(CKestrixDoc::kWorkSearchDone, static_cast<win::LPARAM>(generation));
+    EXPECT_EQ(f.listener->done.load(), 1);
+}
+
 // A completion that arrives while the search still runs and was not stopped belongs
 // to the search before; a stopped search takes it.
 TEST_P(DocEventsTest, ACompletionBeforeTheEndOfARunningSearchIsIgnored) {
