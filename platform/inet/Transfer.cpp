@@ -140,6 +140,15 @@ template <typename Value> void setOption(CURL* easy, CURLoption option, Value va
     }
 }
 
+// A text the handle reports; empty when it has none.
+std::string infoText(CURL* easy, CURLINFO info) {
+    char* text = nullptr;
+    if (curl_easy_getinfo(easy, info, &text) != CURLE_OK || text == nullptr) {
+        return {};
+    }
+    return text;
+}
+
 } // namespace
 
 Transfer::Transfer(std::shared_ptr<SessionState> session, Method method, std::string_view url,
@@ -494,21 +503,11 @@ std::optional<std::string> Transfer::header(std::string_view name) const {
 }
 
 std::string Transfer::redirectUrl() const {
-    char* text = nullptr;
-    if (curl_easy_getinfo(m_easy.get(), CURLINFO_REDIRECT_URL, &text) != CURLE_OK ||
-        text == nullptr) {
-        return {};
-    }
-    return text;
+    return infoText(m_easy.get(), CURLINFO_REDIRECT_URL);
 }
 
 std::string Transfer::url() const {
-    char* text = nullptr;
-    if (curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &text) != CURLE_OK ||
-        text == nullptr) {
-        return {};
-    }
-    return text;
+    return infoText(m_easy.get(), CURLINFO_EFFECTIVE_URL);
 }
 
 std::int64_t Transfer::contentLength() const {
