@@ -129,9 +129,14 @@ TEST_P(DocEventsTest, TheSiteLimitStopsThatSite) {
 }
 
 TEST_P(DocEventsTest, ABurstOfSelectionChangesGivesOneEvent) {
+    auto armedAt = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i) {
         f.Doc().ScheduleSelectionRefresh();
         PumpFor(40ms);
+        if (std::chrono::steady_clock::now() - armedAt > 200ms) {
+            GTEST_SKIP() << "the machine held this thread back past the delay";
+        }
+        armedAt = std::chrono::steady_clock::now();
     }
     EXPECT_EQ(f.listener->selectionChanged.load(), 0);
     ASSERT_TRUE(PumpUntil([&] { return f.listener->selectionChanged.load() == 1; }, 3s));

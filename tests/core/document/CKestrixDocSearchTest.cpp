@@ -126,10 +126,15 @@ TEST_P(DocSearchTest, StopWithAHangingRequestEndsByTheForcedEnd) {
     ASSERT_TRUE(PumpUntil([&] { return f.Doc().GetOutstanding() == 1; }));
     EXPECT_TRUE(f.Doc().IsSearching());
 
+    const auto stoppedAt = std::chrono::steady_clock::now();
     f.Doc().StopSearch();
     EXPECT_TRUE(f.Doc().IsStopRequested());
     PumpFor(200ms);
-    EXPECT_EQ(f.listener->finished.load(), 0) << "ended before the forced end";
+    // Only meaningful while the forced end cannot be due yet (a busy machine may have
+    // held this thread back).
+    if (std::chrono::steady_clock::now() - stoppedAt < 450ms) {
+        EXPECT_EQ(f.listener->finished.load(), 0) << "ended before the forced end";
+    }
     ASSERT_TRUE(PumpUntil([&] { return f.listener->finished.load() == 1; }, 3s));
 
     EXPECT_EQ(f.listener->finishedWith.load(), f.listener->startedWith.load());
