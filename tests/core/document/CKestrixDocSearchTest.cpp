@@ -148,6 +148,19 @@ TEST_P(DocSearchTest, StopWithAHangingRequestEndsByTheForcedEnd) {
     EXPECT_EQ(f.listener->finished.load(), 1);
 }
 
+// Stopped before the worker queued anything: nothing is queued, and the search ends as
+// soon as the worker lets go.
+TEST_P(DocSearchTest, AStopBeforeQueuingQueuesNothing) {
+    f.WriteSiteFile("a.xml", "");
+    ASSERT_TRUE(f.Doc().OnStartSearch());
+    f.Doc().StopSearch();
+    ASSERT_TRUE(PumpUntil([&] { return f.listener->finished.load() == 1; }, 5s));
+    EXPECT_TRUE(f.results.Queued().empty());
+    EXPECT_EQ(f.Doc().GetTotal(), 0);
+    PumpFor(700ms);
+    EXPECT_EQ(f.listener->finished.load(), 1);
+}
+
 TEST_P(DocSearchTest, TheTimeOutStopsTheSearch) {
     f.WriteSiteFile("hang.xml", "");
     f.results.HangFilesEndingWith("hang.xml");
