@@ -101,8 +101,8 @@ private:
         std::vector<ContainsSpec> contains;
     };
     ReadElement& Read(const CSiteParsingElement& element);
-    // The element a rule was read from; for a rule of no known element (a copy), one
-    // that has its markers and name but no children.
+    // The element a rule was read from; for a rule of no known element (a copy), an
+    // empty one of the rule's kind: no children, filters, replacements or removals.
     const ReadElement& ReadOf(const _tagParseRule& rule);
 
     // Reports an accepted result while the cap allows; false past it.
