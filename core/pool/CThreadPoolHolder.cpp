@@ -11,6 +11,9 @@ namespace {
 std::atomic<CThreadPoolHolder*> g_applicationPool{nullptr};
 }
 
+// Out of line: the owned pool's type is complete only here.
+CThreadPoolHolder::CThreadPoolHolder() = default;
+
 CThreadPoolHolder::~CThreadPoolHolder() {
     CThreadPoolHolder::Destroy();
 }

@@ -17,7 +17,7 @@ public:
     // How long Destroy gives each thread to end.
     static constexpr DWORD kShutdownWait = 7000;
 
-    CThreadPoolHolder() = default;
+    CThreadPoolHolder();
     CThreadPoolHolder(const CThreadPoolHolder&) = delete;
     CThreadPoolHolder& operator=(const CThreadPoolHolder&) = delete;
     // Destroy.
