@@ -21,8 +21,9 @@ inline constexpr const char* kFunctionsNamespace = "urn:kestrix:xslt-functions";
 using XsltParameters = std::vector<std::pair<std::string, std::string>>;
 
 // An XML document. Copies of the object are references to one document, which lives
-// until the last copy goes; nodes handed out stay valid as long. A document is used by
-// one thread at a time.
+// until the last copy goes; nodes handed out stay valid as long. A document is changed
+// by one thread at a time; several threads may read and select in a document that none
+// of them changes.
 //
 // Parsing never touches the network, loads no DTD and expands no external entity; blank
 // text between elements is dropped. Bytes are read as their byte-order mark or

@@ -10,7 +10,6 @@ XmlDocumentImpl::XmlDocumentImpl()
     : m_doc(newEmptyDoc()) {}
 
 XmlDocumentImpl::~XmlDocumentImpl() {
-    m_xpath.reset();
     // A detached node that was later put into a tree is freed with that tree. The
     // owning trees are still alive here, as their dictionaries must be.
     for (xmlNode* node : m_detached) {
@@ -39,9 +38,6 @@ void XmlDocumentImpl::replace(XmlDocPtr next, LoadState state) {
     markUtf8(next.get());
     m_retired.push_back(std::move(m_doc));
     m_doc = std::move(next);
-    if (m_xpath) {
-        m_xpath->doc = m_doc.get();
-    }
     m_state = state;
 }
 
@@ -56,16 +52,6 @@ void XmlDocumentImpl::keepDetached(xmlNode* node) {
     if (node != nullptr) {
         m_detached.insert(node);
     }
-}
-
-xmlXPathContext* XmlDocumentImpl::xpathContext() {
-    if (!m_xpath) {
-        m_xpath.reset(xmlXPathNewContext(m_doc.get()));
-        if (!m_xpath) {
-            throw std::bad_alloc();
-        }
-    }
-    return m_xpath.get();
 }
 
 } // namespace kestrix::xml

@@ -29,9 +29,6 @@ public:
     // Takes charge of a node that is outside any tree (removed, cloned or imported).
     void keepDetached(xmlNode* node);
 
-    // The document's XPath context, made on first use.
-    xmlXPathContext* xpathContext();
-
 private:
     static detail::XmlDocPtr newEmptyDoc();
     static void markUtf8(xmlDoc* doc);
@@ -39,7 +36,6 @@ private:
     detail::XmlDocPtr m_doc;
     std::vector<detail::XmlDocPtr> m_retired;
     std::unordered_set<xmlNode*> m_detached;
-    detail::XPathContextPtr m_xpath;
     LoadState m_state = LoadState::empty;
 };
 

@@ -343,15 +343,14 @@ XPathResult XmlNode::select(std::string_view xpath, const XPathVariables& variab
     }
     XmlRuntime::prepareThread();
     XmlRuntime::clearErrors();
-    xmlXPathContext* context = m_owner->xpathContext();
-    context->doc = node->doc;
+    // A context of its own per selection, so that threads may select in one document
+    // that none of them changes (the shared site database) without racing.
+    XPathContextPtr ownContext(xmlXPathNewContext(node->doc));
+    if (!ownContext) {
+        return XPathResult::failure("out of memory for the XPath context");
+    }
+    xmlXPathContext* context = ownContext.get();
     context->node = node;
-    xmlXPathRegisteredVariablesCleanup(context);
-    // Variables stay bound only for this selection.
-    struct VariablesCleanup {
-        xmlXPathContext* context;
-        ~VariablesCleanup() { xmlXPathRegisteredVariablesCleanup(context); }
-    } cleanup{context};
     for (const auto& [name, value] : variables) {
         if (!XmlEncoding::isName(name) || value.find('\0') != std::string::npos) {
             return XPathResult::failure("invalid XPath variable " + name);

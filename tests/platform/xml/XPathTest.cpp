@@ -1,7 +1,10 @@
 #include "platform/xml/XmlDocument.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace kestrix::xml {
 namespace {
@@ -68,6 +71,29 @@ TEST(XmlXPath, VariablesMatchValuesExactlyWhateverTheyHold) {
     // Bindings last for one selection only.
     EXPECT_TRUE(jobs.selectNodes("site[@name=$v]").failed());
     EXPECT_TRUE(jobs.selectNodes("site[@name=$v]", {{"bad name", "x"}}).failed());
+}
+
+// The site database is one document that every search thread selects in.
+TEST(XmlXPath, ThreadsSelectInADocumentNoneOfThemChanges) {
+    const XmlDocument doc = categories();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&doc, &wrong, t] {
+            const std::string wanted = t % 2 == 0 ? "plain" : "it's";
+            for (int i = 0; i < 500; ++i) {
+                const XPathResult found =
+                    doc.root().selectNodes("//site[@name=$v]", {{"v", wanted}});
+                if (found.failed() || found.nodes().size() != (t % 2 == 0 ? 2u : 1u)) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace
