@@ -19,4 +19,8 @@ std::string CKestrixPageReader::GetRoot() const {
     return m_reader.GetRoot();
 }
 
+std::string CKestrixPageReader::GetContentType() const {
+    return m_reader.GetContentType();
+}
+
 } // namespace kestrix

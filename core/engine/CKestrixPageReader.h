@@ -16,7 +16,7 @@ public:
     std::string GetRoot() const override;
     // The HTTP reader does not tell the content type: empty, so the page's own
     // declaration decides.
-    std::string GetContentType() const override { return {}; }
+    std::string GetContentType() const override;
 
 private:
     CUrlReaderKestrix m_reader;

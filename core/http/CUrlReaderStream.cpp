@@ -93,6 +93,11 @@ std::string CUrlReaderStream::GetRoot() const {
     return m_root;
 }
 
+std::string CUrlReaderStream::GetContentType() const {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return m_contentType;
+}
+
 // Called on any thread, also while the reading thread is blocked in a read.
 void CUrlReaderStream::Abort() {
     std::lock_guard<std::mutex> lk(m_lock);
@@ -127,6 +132,7 @@ void CUrlReaderStream::Start(const std::string& url, CBytesStream& buffer) {
         std::lock_guard<std::mutex> lk(m_lock);
         m_url = url;
         m_root.clear();
+        m_contentType.clear();
     }
     buffer.Reset();
 }
@@ -208,6 +214,7 @@ int CUrlReaderStream::ReadBody(inet::HttpFile& file, CBytesStream& buffer) {
         std::lock_guard<std::mutex> lk(m_lock);
         m_url = url;
         m_root = GetRootUrl(url);
+        m_contentType = file.header("Content-Type").value_or("");
     }
 
     int status = kReadFailed;

@@ -58,6 +58,9 @@ public:
     // Scheme, host and port of the final address with a trailing "/"; empty
     // until a body is read.
     std::string GetRoot() const;
+    // The Content-Type the page's answer was sent with (for its charset); empty
+    // until a body is read or when the server sent none.
+    std::string GetContentType() const;
 
     CNotifier<CUrlReaderStreamEvents>& GetNotifier() { return m_notifier; }
 
@@ -92,6 +95,7 @@ private:
     mutable std::mutex m_lock; // guards the fields below against Abort and the accessors
     std::string m_url;
     std::string m_root;
+    std::string m_contentType;
     std::unique_ptr<inet::HttpFile> m_file;
 };
 

@@ -115,6 +115,19 @@ TEST_F(ReaderTest, ChainOfRedirectsOpensEachHopAndReadsOneBody) {
     }
 }
 
+// The engine decodes a page by the charset its answer was sent with.
+TEST_F(ReaderTest, ContentTypeOfTheFinalAnswerIsKept) {
+    server.redirect("/moved", "/latin", 302);
+    server.respond("/latin", {.body = "caf\xe9", .contentType = "text/html; charset=ISO-8859-1"});
+
+    EXPECT_EQ(Get(server.url("/moved")), kReadComplete);
+    EXPECT_EQ(reader.GetContentType(), "text/html; charset=ISO-8859-1");
+
+    server.respond("/none", {.status = 302, .body = "no way on", .contentType = "text/plain"});
+    EXPECT_EQ(Get(server.url("/none")), kReadFailed);
+    EXPECT_EQ(reader.GetContentType(), "");
+}
+
 TEST_F(ReaderTest, RedirectsOfEveryKindAndFormAreFollowed) {
     server.respond("/dir/target", {.body = "target"});
     server.redirect("/temporary", "/dir/target", 307);
