@@ -1,0 +1,151 @@
+#include "platform/fs/WriteFileAtomically.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kestrix::fs {
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and tells whether the close succeeded: it can report a late write error.
+    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
+
+private:
+    int m_fd;
+};
+
+bool fail(AtomicWriteError* error, AtomicWriteError::Step step, int code) {
+    if (error != nullptr) {
+        error->step = step;
+        error->code = code;
+    }
+    return false;
+}
+
+bool writeAll(int fd, std::string_view bytes, int& code) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            code = written < 0 ? errno : EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// A new file beside `target` that no other writer can be using: the process id and a
+// counter keep writers of this machine apart, O_EXCL settles a clash with a leftover.
+int createTemporary(const std::filesystem::path& target, unsigned int mode, std::string& tempPath,
+                    int& code) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate =
+            target.parent_path() /
+            ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+             std::to_string(counter++) + "-" + std::to_string(random()));
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              static_cast<mode_t>(mode));
+        if (fd >= 0) {
+            tempPath = candidate.string();
+            return fd;
+        }
+        if (errno != EEXIST) {
+            code = errno;
+            return -1;
+        }
+    }
+    code = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         const AtomicWriteOptions& options, AtomicWriteError* error) {
+    using Permissions = AtomicWriteOptions::Permissions;
+    using Step = AtomicWriteError::Step;
+    const std::filesystem::path target(path);
+    if (target.filename().empty()) {
+        return fail(error, Step::kCreate, EISDIR);
+    }
+    struct stat existing {};
+    if (options.link == AtomicWriteOptions::LinkAtTarget::kRefuse &&
+        ::lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+        return fail(error, Step::kCreate, ELOOP);
+    }
+
+    // An exact mode is set once the file exists; until then only its owner may open it.
+    const unsigned int createMode =
+        options.permissions == Permissions::kExact ? 0600 : options.mode;
+    std::string tempPath;
+    int code = 0;
+    Descriptor fd(createTemporary(target, createMode, tempPath, code));
+    if (fd.get() < 0) {
+        return fail(error, Step::kCreate, code);
+    }
+    bool ok = writeAll(fd.get(), bytes, code);
+    if (ok && options.permissions == Permissions::kKeep && ::stat(path.c_str(), &existing) == 0 &&
+        S_ISREG(existing.st_mode)) {
+        // Best effort: the content matters more than the mode.
+        (void)::fchmod(fd.get(), existing.st_mode & 07777);
+    }
+    if (ok && options.permissions == Permissions::kExact &&
+        ::fchmod(fd.get(), static_cast<mode_t>(options.mode)) != 0) {
+        ok = false;
+        code = errno;
+    }
+    if (ok && ::fsync(fd.get()) != 0) {
+        ok = false;
+        code = errno;
+    }
+    if (!fd.close() && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (ok && options.beforeRename) {
+        options.beforeRename();
+    }
+    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) {
+        (void)::unlink(tempPath.c_str());
+        return fail(error, Step::kWrite, code);
+    }
+    // Make the rename itself durable; the new file is in place either way.
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) {
+        (void)::fsync(dir.get());
+    }
+    if (error != nullptr) {
+        *error = {};
+    }
+    return true;
+}
+
+} // namespace kestrix::fs

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kestrix::fs {
+
+struct AtomicWriteOptions {
+    // How the new file's permissions are chosen.
+    enum class Permissions {
+        kCreate, // `mode` less the umask
+        kKeep,   // those of the regular file being replaced (a link is followed for
+                 // them); `mode` less the umask when there is none
+        kExact,  // exactly `mode`, whatever the umask
+    };
+    // What a symbolic link standing at the target path does.
+    enum class LinkAtTarget {
+        kReplace, // the link itself is replaced; the file it names is left alone
+        kRefuse,  // the write fails and the link stays
+    };
+
+    Permissions permissions = Permissions::kCreate;
+    unsigned int mode = 0666;
+    LinkAtTarget link = LinkAtTarget::kReplace;
+    // Runs once the temporary file is complete and closed, just before the rename.
+    std::function<void()> beforeRename;
+};
+
+// Why a write failed: the step, and the errno value of the call that failed.
+struct AtomicWriteError {
+    enum class Step {
+        kNone,
+        kCreate, // no temporary file could be made beside the target (or the target was refused)
+        kWrite,  // writing, syncing, closing or renaming the temporary file failed
+    };
+
+    Step step = Step::kNone;
+    int code = 0;
+};
+
+// Writes `bytes` to a new file in the folder of `path`, syncs it, renames it over
+// `path` and syncs the folder, so a reader sees the old file or the new one, never a
+// part, and a failure leaves the old file whole and no temporary file behind.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         const AtomicWriteOptions& options = {}, AtomicWriteError* error = nullptr);
+
+} // namespace kestrix::fs
