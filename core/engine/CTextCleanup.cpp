@@ -122,14 +122,48 @@ void StripTags(std::string& text) {
     }
 }
 
+// ReplaceAll for a replacement no longer than what it replaces, done in place: what is
+// written never reaches the part still to be searched, so no second buffer is needed.
+std::size_t ShrinkAll(std::string& text, std::string_view what, std::string_view with) {
+    std::size_t pos = CTextTools::Find(text, what);
+    if (pos == std::string::npos) {
+        return 0;
+    }
+    char* data = text.data();
+    std::size_t write = pos;
+    std::size_t read = pos;
+    std::size_t count = 0;
+    while (pos != std::string::npos) {
+        if (write != read && pos > read) {
+            std::memmove(data + write, data + read, pos - read);
+        }
+        write += pos - read;
+        std::memcpy(data + write, with.data(), with.size());
+        write += with.size();
+        read = pos + what.size();
+        ++count;
+        pos = CTextTools::Find(text, what, read);
+    }
+    const std::size_t rest = text.size() - read;
+    if (write != read && rest > 0) {
+        std::memmove(data + write, data + read, rest);
+    }
+    text.resize(write + rest);
+    return count;
+}
+
 } // namespace
 
 void CTextCleanup::StripMarkup(std::string& text) {
+    // A comment opener starts with "<": no "<", no comment; and the search for one
+    // begins at the first "<".
     static const CMarkerFinder kComment{std::string(kOpen), false};
-    if (kComment.Find(text) != std::string::npos) {
+    std::size_t lt = text.find('<');
+    if (lt != std::string::npos && kComment.Find(text, lt) != std::string::npos) {
         text = StripComments(text);
+        lt = text.find('<');
     }
-    if (text.find('<') != std::string::npos || text.find('>') != std::string::npos) {
+    if (lt != std::string::npos || text.find('>') != std::string::npos) {
         StripTags(text);
     }
 }
@@ -154,11 +188,10 @@ bool CTextCleanup::DecodeEntitiesOnce(std::string& text, bool withAmpersand) {
         }
     }
     if (nbsp) {
-        return CTextTools::ReplaceAll(text, kNbsp, " ") > 0;
+        return ShrinkAll(text, kNbsp, " ") > 0;
     }
     if (first < kEntities.size()) {
-        return CTextTools::ReplaceAll(text, kEntities[first].entity, kEntities[first].character) >
-               0;
+        return ShrinkAll(text, kEntities[first].entity, kEntities[first].character) > 0;
     }
     return false;
 }
@@ -169,10 +202,10 @@ void CTextCleanup::NormalizeXmlEntities(std::string& text, bool withAmpersand) {
         })) {
         return;
     }
-    CTextTools::ReplaceAll(text, "&nbsp;", " ");
+    ShrinkAll(text, "&nbsp;", " ");
     const std::size_t first = withAmpersand ? 0 : 1;
     for (std::size_t i = first; i < kEntities.size(); ++i) {
-        CTextTools::ReplaceAll(text, kEntities[i].entity, kEntities[i].character);
+        ShrinkAll(text, kEntities[i].entity, kEntities[i].character);
     }
     for (std::size_t i = first; i < kEntities.size(); ++i) {
         CTextTools::ReplaceAll(text, kEntities[i].character, kEntities[i].entity);
