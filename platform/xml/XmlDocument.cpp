@@ -1,24 +1,19 @@
 #include "platform/xml/XmlDocument.h"
 
+#include "platform/fs/WriteFileAtomically.h"
 #include "platform/xml/XmlDocumentImpl.h"
 #include "platform/xml/XmlEncoding.h"
 #include "platform/xml/XmlHandles.h"
 #include "platform/xml/XmlRuntime.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <libxslt/security.h>
 #include <libxslt/variables.h>
 #include <libxslt/xsltutils.h>
-#include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestrix::xml {
 
@@ -59,47 +54,8 @@ XmlDocPtr parseBytes(std::string_view bytes, const char* url, std::string& error
     return doc;
 }
 
-// Writes all of `data` to `fd`; false on any failure.
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 std::string errnoText(const std::string& what, int code) {
     return what + ": " + std::strerror(code);
-}
-
-// Creates a new file next to `target` that no other writer can be using.
-int createTemporary(const std::filesystem::path& target, std::string& tempPath, int& code) {
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path candidate =
-            target.parent_path() /
-            ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-             std::to_string(counter++) + "-" + std::to_string(random()));
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            tempPath = candidate.string();
-            return fd;
-        }
-        if (errno != EEXIST) {
-            code = errno;
-            return -1;
-        }
-    }
-    code = EEXIST;
-    return -1;
 }
 
 } // namespace
@@ -199,45 +155,17 @@ bool XmlDocument::save(const std::string& path, std::string* error) const {
         return false;
     }
 
-    const std::filesystem::path target(path);
-    std::string tempPath;
-    int code = 0;
-    const int fd = createTemporary(target, tempPath, code);
-    if (fd < 0) {
-        setError(error, errnoText("cannot create a file beside " + path, code));
+    // The new file keeps the old one's permissions.
+    fs::AtomicWriteOptions options;
+    options.permissions = fs::AtomicWriteOptions::Permissions::kKeep;
+    fs::AtomicWriteError failure;
+    if (!fs::WriteFileAtomically(
+            path, std::string_view(charText(text.get()), static_cast<std::size_t>(size)), options,
+            &failure)) {
+        setError(error, failure.step == fs::AtomicWriteError::Step::kCreate
+                            ? errnoText("cannot create a file beside " + path, failure.code)
+                            : errnoText("cannot write " + path, failure.code));
         return false;
-    }
-    bool ok = writeAll(fd, charText(text.get()), static_cast<std::size_t>(size));
-    code = ok ? 0 : errno;
-    struct stat existing {};
-    if (ok && ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        // The new file keeps the old one's permissions.
-        (void)::fchmod(fd, existing.st_mode & 07777);
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        code = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) {
-        ::unlink(tempPath.c_str());
-        setError(error, errnoText("cannot write " + path, code));
-        return false;
-    }
-    // Make the rename itself durable.
-    const std::string folder =
-        target.has_parent_path() ? target.parent_path().string() : std::string(".");
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)::fsync(dirFd);
-        (void)::close(dirFd);
     }
     return true;
 }
