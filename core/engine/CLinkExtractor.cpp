@@ -130,6 +130,18 @@ std::string RemoveDotSegments(std::string_view path) {
     return result;
 }
 
+// Whether a blank stands right before or after some "="; most pieces have none, and
+// "=" is far rarer in them than a blank.
+bool HasBlankBesideEquals(std::string_view text) {
+    for (std::size_t at = text.find('='); at != std::string_view::npos;
+         at = text.find('=', at + 1)) {
+        if ((at > 0 && text[at - 1] == ' ') || (at + 1 < text.size() && text[at + 1] == ' ')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void CLinkExtractor::LowerTagNames(std::string& raw) {
@@ -262,8 +274,10 @@ bool CLinkExtractor::ExtractLinkParts(const _tagParseRule& rule, const _tagUrlIn
     if (rule.nocase != 0) {
         LowerTagNames(raw);
     }
-    CTextTools::ReplaceAll(raw, " =", "=");
-    CTextTools::ReplaceAll(raw, "= ", "=");
+    if (HasBlankBesideEquals(raw)) {
+        CTextTools::ReplaceAll(raw, " =", "=");
+        CTextTools::ReplaceAll(raw, "= ", "=");
+    }
 
     std::size_t at = raw.find("href=");
     if (at == std::string::npos) {

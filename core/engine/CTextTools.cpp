@@ -108,7 +108,9 @@ std::string_view CTextTools::Trim(std::string_view text) {
 void CTextTools::Trim(std::string& text) {
     const std::string_view trimmed = Trim(std::string_view(text));
     if (trimmed.size() != text.size()) {
-        text = std::string(trimmed);
+        const std::size_t begin = static_cast<std::size_t>(trimmed.data() - text.data());
+        text.erase(begin + trimmed.size());
+        text.erase(0, begin);
     }
 }
 
