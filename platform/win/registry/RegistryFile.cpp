@@ -1,5 +1,7 @@
 #include "platform/win/registry/RegistryFile.h"
 
+#include "platform/fs/WriteFileAtomically.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -13,7 +15,6 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace kestrix::registry {
 
@@ -41,8 +42,6 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }
-    // Closes now and tells whether the close succeeded (it can report a late write error).
-    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
 
 private:
     int m_fd;
@@ -272,20 +271,6 @@ bool ReadWholeFile(const std::string& path, std::string& content, int& error) {
     }
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
 bool Serialize(const RegistryHives& hives, std::string& bytes) {
     XmlDocPtr doc{xmlNewDoc(X("1.0"))};
     if (!doc) {
@@ -363,25 +348,11 @@ bool RegistryFile::Save(const std::string& path, const RegistryHives& hives,
             return false;
         }
     }
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        return false;
-    }
-    bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close();
-    if (written && beforeRename) {
-        beforeRename();
-    }
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) {
-        ::fsync(dir.get());
-    }
-    return true;
+    // Only the user may read the store.
+    fs::AtomicWriteOptions options;
+    options.mode = 0600;
+    options.beforeRename = beforeRename;
+    return fs::WriteFileAtomically(path, bytes, options);
 }
 
 } // namespace kestrix::registry
