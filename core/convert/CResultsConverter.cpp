@@ -3,15 +3,12 @@
 #include "core/config/CConfigData.h"
 #include "core/xml/CEnumNodeList.h"
 #include "core/xml/CXmlTools.h"
+#include "platform/fs/WriteFileAtomically.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <array>
-#include <atomic>
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace kestrix {
 
@@ -60,53 +57,6 @@ std::string withCrLf(std::string_view text) {
         out += text[i];
     }
     return out;
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Writes the text to a new file beside `path`, syncs it and renames it over `path`, so
-// a failure leaves no half-written page and the old file untouched.
-bool writeFileAtomically(const std::string& path, std::string_view text) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path target(path);
-    if (target.filename().empty()) {
-        return false;
-    }
-    std::string tempPath;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        const std::filesystem::path candidate =
-            target.parent_path() / ("." + target.filename().string() + ".tmp" +
-                                    std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            tempPath = candidate.string();
-        } else if (errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        (void)::unlink(tempPath.c_str());
-    }
-    return ok;
 }
 
 } // namespace
@@ -215,7 +165,8 @@ bool CResultsConverter::WriteHtml() const {
         return false;
     }
     eraseAll(page, "charset=UTF-16");
-    return writeFileAtomically(m_destPath, withCrLf(page));
+    // Whole or not at all: a failure leaves no half-written page and the old file untouched.
+    return fs::WriteFileAtomically(m_destPath, withCrLf(page));
 }
 
 } // namespace kestrix
