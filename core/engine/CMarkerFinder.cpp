@@ -16,6 +16,10 @@ constexpr char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+constexpr bool IsSmall(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
 // Whether `text` at `data` equals `pattern` (given in lower case when case is ignored).
 bool Matches(const char* data, const char* pattern, std::size_t length, bool ignoreCase) {
     if (!ignoreCase) {
@@ -70,10 +74,13 @@ std::size_t CMarkerFinder::Find(std::string_view text, std::size_t from) const {
     // there, which few places of a page do.
     const __m128i firstBytes = _mm_set1_epi8(first);
     const __m128i lastBytes = _mm_set1_epi8(last);
+    // Folding changes capitals only, and a capital folds to a small letter: when neither
+    // end of the marker is a small letter, the page's bytes are compared as they are.
+    const bool fold = m_ignoreCase && (IsSmall(first) || IsSmall(last));
     while (pos + 16 <= end + 1) {
         __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
         __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + length - 1));
-        if (m_ignoreCase) {
+        if (fold) {
             atFirst = LowerBlock(atFirst);
             atLast = LowerBlock(atLast);
         }
@@ -87,6 +94,29 @@ std::size_t CMarkerFinder::Find(std::string_view text, std::size_t from) const {
             mask &= mask - 1;
         }
         pos += 16;
+    }
+    // The last places, fewer than sixteen, as one block ending at the last place, the
+    // places looked at already masked out: short pieces are searched mostly here.
+    if (pos <= end && end >= 15) {
+        const std::size_t base = end - 15;
+        __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base));
+        __m128i atLast =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base + length - 1));
+        if (fold) {
+            atFirst = LowerBlock(atFirst);
+            atLast = LowerBlock(atLast);
+        }
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(atFirst, firstBytes), _mm_cmpeq_epi8(atLast, lastBytes))));
+        mask &= ~0u << (pos - base);
+        while (mask != 0) {
+            const std::size_t at = base + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (Matches(data + at + 1, pattern + 1, length - 1, m_ignoreCase)) {
+                return at;
+            }
+            mask &= mask - 1;
+        }
+        return std::string_view::npos;
     }
 #endif
     for (; pos <= end; ++pos) {
