@@ -114,6 +114,10 @@ CPageParser::ReadElement& CPageParser::Read(const CSiteParsingElement& element) 
 }
 
 const CPageParser::ReadElement& CPageParser::ReadOf(const _tagParseRule& rule) {
+    // Mostly the rule as read, asked for several times in a row for one piece.
+    if (m_lastRead != nullptr && &m_lastRead->rule == &rule) {
+        return *m_lastRead;
+    }
     if (rule.element) {
         return Read(CSiteParsingElement(rule.element));
     }
