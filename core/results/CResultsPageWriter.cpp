@@ -1,15 +1,11 @@
 #include "core/results/CResultsPageWriter.h"
 
 #include "core/config/CSafeXmlFile.h"
+#include "platform/fs/WriteFileAtomically.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace kestrix {
 
@@ -28,38 +24,21 @@ void Tell(std::string* error, const std::string& text) {
     }
 }
 
-// Writes the file whole or not at all: a temporary file in the same folder,
-// synced, then renamed over the old one, so a page being read is never seen
-// half-written.
+// Writes the file whole or not at all, so a page being read is never seen
+// half-written. Pages are for anyone to read.
 bool WriteAtomically(const std::string& path, const std::string& text, std::string* error) {
-    std::string pattern = path + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        Tell(error, "cannot create a temporary file beside " + path + ": " + std::strerror(errno));
-        return false;
+    fs::AtomicWriteOptions options;
+    options.permissions = fs::AtomicWriteOptions::Permissions::kExact;
+    options.mode = 0644;
+    fs::AtomicWriteError failure;
+    if (fs::WriteFileAtomically(path, text, options, &failure)) {
+        return true;
     }
-    bool ok = true;
-    std::size_t written = 0;
-    while (ok && written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        if (ok) {
-            written += static_cast<std::size_t>(n);
-        }
-    }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(name.data(), path.c_str()) == 0;
-    if (!ok) {
-        Tell(error, "cannot write " + path + ": " + std::strerror(errno));
-        ::unlink(name.data());
-    }
-    return ok;
+    Tell(error, (failure.step == fs::AtomicWriteError::Step::kCreate
+                     ? "cannot create a temporary file beside "
+                     : "cannot write ") +
+                    path + ": " + std::strerror(failure.code));
+    return false;
 }
 
 } // namespace
