@@ -1,9 +1,9 @@
 #include "core/resource/ResourceReaders.h"
 
 #include "core/resource/CResourceModule.h"
+#include "platform/fs/WriteFileAtomically.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,20 +11,6 @@
 namespace kestrix {
 
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 // Opens the pack in `module` and finds one resource there; `bytes` point into
 // the pack, so they are good only while `module` stays open.
@@ -46,17 +32,20 @@ bool ExtractResourceToFile(unsigned int id, const std::string& path, unsigned in
     }
     const auto cut = path.find_last_of('/');
     if (cut != std::string::npos && cut > 0) {
-        // One level only; an existing folder is fine, and a failure shows at the open.
+        // One level only; an existing folder is fine, and a failure shows at the write.
         ::mkdir(path.substr(0, cut).c_str(), 0777);
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    // A file the user may not write is left as it is.
+    if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT) {
         return false;
     }
-    const bool written = WriteAll(fd, bytes);
-    const bool closed = ::close(fd) == 0;
+    // Replaced whole, so a failed write keeps the old file and no reader sees a part.
+    fs::AtomicWriteOptions options;
+    options.permissions = fs::AtomicWriteOptions::Permissions::kKeep;
+    options.link = fs::AtomicWriteOptions::LinkAtTarget::kRefuse;
+    const bool written = fs::WriteFileAtomically(path, bytes, options);
     module.Close();
-    return written && closed;
+    return written;
 }
 
 bool LoadResourceText(unsigned int id, std::string& text, unsigned int type) {
