@@ -124,8 +124,9 @@ void StripTags(std::string& text) {
 
 // ReplaceAll for a replacement no longer than what it replaces, done in place: what is
 // written never reaches the part still to be searched, so no second buffer is needed.
-std::size_t ShrinkAll(std::string& text, std::string_view what, std::string_view with) {
-    std::size_t pos = CTextTools::Find(text, what);
+std::size_t ShrinkAll(std::string& text, std::string_view what, std::string_view with,
+                      std::size_t from = 0) {
+    std::size_t pos = CTextTools::Find(text, what, from);
     if (pos == std::string::npos) {
         return 0;
     }
@@ -171,27 +172,46 @@ void CTextCleanup::StripMarkup(std::string& text) {
 bool CTextCleanup::DecodeEntitiesOnce(std::string& text, bool withAmpersand) {
     // One look at every "&" tells which kinds occur; the first of them is decoded.
     constexpr std::string_view kNbsp = "&nbsp;";
-    bool nbsp = false;
+    // The first occurrence of the kind chosen is where its replacement begins.
     std::size_t first = kEntities.size();
+    std::size_t firstAt = 0;
     const std::size_t from = withAmpersand ? 0 : 1;
     for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) {
         const std::string_view rest = std::string_view(text).substr(at);
-        if (rest.substr(0, kNbsp.size()) == kNbsp) {
-            nbsp = true;
+        if (rest.size() < 4) {
+            break; // too short for any entity, and no "&" after it
+        }
+        // The letter after "&" tells the kinds apart but for &amp; and &apos;.
+        std::size_t kind = kEntities.size();
+        switch (rest[1]) {
+        case 'n':
+            if (rest.substr(0, kNbsp.size()) == kNbsp) {
+                return ShrinkAll(text, kNbsp, " ", at) > 0;
+            }
+            break;
+        case 'a':
+            kind = rest[2] == 'm' ? 0 : 1;
+            break;
+        case 'q':
+            kind = 2;
+            break;
+        case 'l':
+            kind = 3;
+            break;
+        case 'g':
+            kind = 4;
+            break;
+        default:
             break;
         }
-        for (std::size_t i = from; i < first; ++i) {
-            if (rest.substr(0, kEntities[i].entity.size()) == kEntities[i].entity) {
-                first = i;
-                break;
-            }
+        if (kind >= from && kind < first &&
+            rest.substr(0, kEntities[kind].entity.size()) == kEntities[kind].entity) {
+            first = kind;
+            firstAt = at;
         }
     }
-    if (nbsp) {
-        return ShrinkAll(text, kNbsp, " ") > 0;
-    }
     if (first < kEntities.size()) {
-        return ShrinkAll(text, kEntities[first].entity, kEntities[first].character) > 0;
+        return ShrinkAll(text, kEntities[first].entity, kEntities[first].character, firstAt) > 0;
     }
     return false;
 }
