@@ -77,6 +77,16 @@ UriParts SplitUri(std::string_view text) {
 }
 
 bool HasDotSegment(std::string_view path) {
+    // A dot segment begins with a "." at the start or after a "/"; most paths have a
+    // "." only in a file name.
+    bool candidate = false;
+    for (std::size_t dot = path.find('.'); dot != std::string_view::npos && !candidate;
+         dot = path.find('.', dot + 1)) {
+        candidate = dot == 0 || path[dot - 1] == '/';
+    }
+    if (!candidate) {
+        return false;
+    }
     std::size_t from = 0;
     for (;;) {
         const std::size_t slash = path.find('/', from);
@@ -309,7 +319,9 @@ bool CLinkExtractor::ExtractLinkParts(const _tagParseRule& rule, const _tagUrlIn
         CTextTools::ReplaceAll(raw, upperKey, upperKey + rule.addroot);
     }
 
-    std::string href;
+    // The link stays a view into raw while nothing changes it; most links are resolved
+    // straight from it.
+    std::string_view hrefView;
     std::size_t begin = raw.find(lowerKey);
     std::size_t keySize = lowerKey.size();
     if (begin == std::string::npos) {
@@ -320,7 +332,8 @@ bool CLinkExtractor::ExtractLinkParts(const _tagParseRule& rule, const _tagUrlIn
         begin += keySize;
         const char terminator = quote.empty() ? ' ' : quote[0];
         const std::size_t end = std::min(raw.find(terminator, begin), raw.find('>', begin));
-        href = raw.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        hrefView = std::string_view(raw).substr(begin, end == std::string::npos ? std::string::npos
+                                                                                : end - begin);
     }
 
     std::string text = raw;
@@ -332,22 +345,32 @@ bool CLinkExtractor::ExtractLinkParts(const _tagParseRule& rule, const _tagUrlIn
     }
     CTextTools::Trim(text);
 
-    if (rule.noxmlreformat == 0) {
-        CTextCleanup::NormalizeXmlEntities(href, false);
+    std::string normalized;
+    if (rule.noxmlreformat == 0 && std::any_of(hrefView.begin(), hrefView.end(), [](char c) {
+            return c == '&' || c == '\'' || c == '"' || c == '<' || c == '>';
+        })) {
+        normalized.assign(hrefView);
+        CTextCleanup::NormalizeXmlEntities(normalized, false);
+        hrefView = normalized;
     }
 
-    if (!href.empty()) {
+    std::string href;
+    if (!hrefView.empty()) {
+        const bool absolute = StartsWith(hrefView, "http://") || StartsWith(hrefView, "https://") ||
+                              StartsWith(hrefView, "ftp://");
         if (!withRoot) {
             const std::string& base = request.url.empty() ? request.rootUrl : request.url;
-            if (std::optional<std::string> resolved = ResolveReference(base, href)) {
+            if (std::optional<std::string> resolved = ResolveReference(base, hrefView)) {
                 href = std::move(*resolved);
-            } else if (!StartsWith(href, "http://") && !StartsWith(href, "https://") &&
-                       !StartsWith(href, "ftp://")) {
-                href = PrefixLink(href, request, false);
+            } else if (!absolute) {
+                href = PrefixLink(std::string(hrefView), request, false);
+            } else {
+                href.assign(hrefView);
             }
-        } else if (!StartsWith(href, "http://") && !StartsWith(href, "https://") &&
-                   !StartsWith(href, "ftp://")) {
-            href = PrefixLink(href, request, lostSlash);
+        } else if (!absolute) {
+            href = PrefixLink(std::string(hrefView), request, lostSlash);
+        } else {
+            href.assign(hrefView);
         }
     }
 
