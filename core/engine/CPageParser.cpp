@@ -15,6 +15,7 @@
 #include "core/site/CSiteWebsite.h"
 #include "interfaces/IJobSearchInfo.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -499,8 +500,10 @@ bool CPageParser::AcceptResultLink(const std::string& link) {
     if (link.empty() || link.find("://") == std::string::npos) {
         return false;
     }
-    m_linkKey.assign(link);
-    CTextTools::ToLowerAscii(m_linkKey);
+    // Folded while copied, in one pass over the link.
+    m_linkKey.resize(link.size());
+    std::transform(link.begin(), link.end(), m_linkKey.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
     return m_state.AddAcceptedKey(m_linkKey);
 }
 
