@@ -4,6 +4,7 @@
 #include "core/config/CSafeXmlFile.h"
 #include "core/xml/CEnumNodeList.h"
 #include "core/xml/CXmlTools.h"
+#include "platform/text/AsciiText.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <atomic>
@@ -23,28 +24,12 @@ namespace {
 
 constexpr std::string_view kSectionMark = "Category:";
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The text with every "www." taken out, whatever its letter case.
 std::string withoutWww(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        if (i + 4 <= text.size() && equalsNoCase(text.substr(i, 4), "www.")) {
+        if (i + 4 <= text.size() && text::EqualsNoCase(text.substr(i, 4), "www.")) {
             i += 4;
         } else {
             out += text[i++];
@@ -207,7 +192,7 @@ void convertSite(const CXmlTools& tools, const xml::XmlNode& categories,
         CEnumNodeList sites(category, "site");
         xml::XmlNode site;
         while (sites.Next(site)) {
-            if (equalsNoCase(withoutWww(tools.GetAttribute(site, "name")), key)) {
+            if (text::EqualsNoCase(withoutWww(tools.GetAttribute(site, "name")), key)) {
                 entry = site;
                 holder = category;
                 break;
@@ -237,7 +222,7 @@ void convertSite(const CXmlTools& tools, const xml::XmlNode& categories,
     xml::XmlNode website;
     while (websites.Next(website)) {
         const std::string friendly = withoutWww(tools.GetAttribute(website, "friendlyname"));
-        if (!equalsNoCase(friendly, key)) {
+        if (!text::EqualsNoCase(friendly, key)) {
             continue;
         }
         xml::XmlNode site;

@@ -4,6 +4,7 @@
 #include "core/xml/CEnumNodeList.h"
 #include "core/xml/CXmlTools.h"
 #include "platform/fs/WriteFileAtomically.h"
+#include "platform/text/AsciiText.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <array>
@@ -16,26 +17,6 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kFormatTable = {"KXD", "HTML", "HTM",
                                                           "XML", "XML",  "TXT"};
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool endsWithNoCase(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && equalsNoCase(text.substr(text.size() - tail.size()), tail);
-}
 
 // Erases until none is left, also where an erasure joins two pieces into a new one.
 void eraseAll(std::string& text, std::string_view what) {
@@ -72,7 +53,7 @@ void CResultsConverter::SetDestPath(const std::string& path) {
 bool CResultsConverter::SetFormat(std::string_view extension) {
     int match = kFormatUnset;
     for (std::size_t i = 0; i < kFormatTable.size(); ++i) {
-        if (equalsNoCase(extension, kFormatTable[i])) {
+        if (text::EqualsNoCase(extension, kFormatTable[i])) {
             match = static_cast<int>(i);
         }
     }
@@ -123,7 +104,7 @@ void CResultsConverter::AddMissingCategoryIds(const xml::XmlDocument& document) 
 
 bool CResultsConverter::LoadSource(xml::XmlDocument& document) const {
     std::string path = m_sourcePath;
-    if (endsWithNoCase(path, ".html")) {
+    if (text::EndsWithNoCase(path, ".html")) {
         path.replace(path.size() - 5, 5, ".xml");
     }
     std::error_code error;

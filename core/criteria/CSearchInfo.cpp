@@ -3,6 +3,7 @@
 #include "core/criteria/CEnumSelCategoriesImpl.h"
 #include "core/criteria/CEnumStatesImpl.h"
 #include "core/criteria/NewObject.h"
+#include "platform/text/AsciiText.h"
 
 #include <algorithm>
 #include <new>
@@ -15,16 +16,6 @@ namespace {
 
 constexpr std::string_view kAllStates = "All States";
 constexpr LONG kAllStatesCount = 1000;
-
-// ASCII folding only, as for every name the program compares without case.
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-        };
-        return lower(x) == lower(y);
-    });
-}
 
 std::string_view PostDateAlias(LONG postDate) {
     switch (postDate) {
@@ -140,15 +131,15 @@ HRESULT CSearchInfo::GetAliasValue(const char* name, std::string* value) {
     }
     const std::string_view alias = name != nullptr ? name : "";
     try {
-        if (EqualsNoCase(alias, "__keyword")) {
+        if (text::EqualsNoCase(alias, "__keyword")) {
             *value = Keyword();
-        } else if (EqualsNoCase(alias, "__state")) {
+        } else if (text::EqualsNoCase(alias, "__state")) {
             *value = States();
-        } else if (EqualsNoCase(alias, "__postdate")) {
+        } else if (text::EqualsNoCase(alias, "__postdate")) {
             *value = PostDateAlias(m_postDate.load());
-        } else if (EqualsNoCase(alias, "__searchtype")) {
+        } else if (text::EqualsNoCase(alias, "__searchtype")) {
             *value = SearchTypeAlias(m_searchType.load());
-        } else if (EqualsNoCase(alias, "__resultscount")) {
+        } else if (text::EqualsNoCase(alias, "__resultscount")) {
             *value = std::to_string(kResultsPerSite);
         } else {
             value->clear();
@@ -188,7 +179,7 @@ HRESULT CSearchInfo::GetStatesCount(LONG* statesCount) {
         return E_POINTER;
     }
     const std::lock_guard lock(m_textLock);
-    if (EqualsNoCase(m_states, kAllStates)) {
+    if (text::EqualsNoCase(m_states, kAllStates)) {
         *statesCount = kAllStatesCount;
     } else if (m_states.empty()) {
         *statesCount = 0;

@@ -1,6 +1,7 @@
 #include "core/xml/CXmlTools.h"
 
 #include "core/xml/CEnumNodeList.h"
+#include "platform/text/AsciiText.h"
 
 #include <optional>
 #include <vector>
@@ -16,21 +17,6 @@ xml::XmlNode elementFor(const xml::XmlNode& node) {
         return doc ? doc->root() : xml::XmlNode();
     }
     return node;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Only a plain attribute name is put into an expression; anything else is compared
@@ -126,7 +112,7 @@ bool CXmlTools::RemoveAttributesExcept(const xml::XmlNode& node, std::string_vie
         // All names first, then the removals, so that no neighbour is skipped.
         std::vector<std::string> doomed;
         for (const auto& [name, value] : node.attributes()) {
-            if (!equalsNoCase(name, keep)) {
+            if (!text::EqualsNoCase(name, keep)) {
                 doomed.push_back(name);
             }
         }
