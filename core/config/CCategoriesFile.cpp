@@ -1,15 +1,11 @@
 #include "core/config/CCategoriesFile.h"
 
+#include "platform/text/AsciiText.h"
+
 namespace kestrix {
 
 std::string CCategoriesFile::MakeCategoryId(std::string_view name) {
-    std::string id(name);
-    for (char& c : id) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return id;
+    return text::LowerAscii(name);
 }
 
 bool CCategoriesFile::IsSiteSelected(const xml::XmlDocument& document, std::string_view link) {

@@ -1,30 +1,18 @@
 #include "core/files/FileMask.h"
 
+#include "platform/text/AsciiText.h"
+
 #include <algorithm>
 
 namespace kestrix {
 
-namespace {
-char Fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-} // namespace
-
 bool SameFileName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Fold(a[i]) != Fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return text::EqualsNoCase(a, b);
 }
 
 bool FileNameLess(std::string_view a, std::string_view b) {
     auto folded = [](char x, char y) {
-        return Fold(x) < Fold(y);
+        return text::LowerAscii(x) < text::LowerAscii(y);
     };
     if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) {
         return true;

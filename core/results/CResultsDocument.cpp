@@ -3,6 +3,7 @@
 #include "core/engine/SearchResult.h"
 #include "core/xml/CXmlTools.h"
 #include "interfaces/IJobSearchInfo.h"
+#include "platform/text/AsciiText.h"
 
 #include <utility>
 
@@ -38,15 +39,6 @@ std::vector<std::string> ReadAll(IEnumString* enumerator) {
         items.emplace_back(item != nullptr ? item : "");
     }
     return items;
-}
-
-std::string UpperAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
 }
 
 std::string BlanksToUnderscores(std::string text) {
@@ -175,7 +167,7 @@ void CResultsDocument::Build(IJobSearchInfo* criteria, const std::string& config
             keyword.clear();
         }
         Set(searchInfo, "searchType", std::to_string(searchType));
-        Set(searchInfo, "searchTypeFS", UpperAscii(searchTypeAlias));
+        Set(searchInfo, "searchTypeFS", text::UpperAscii(searchTypeAlias));
         Set(searchInfo, "postDate", std::to_string(postDate));
         Set(searchInfo, "postDateFS", postDateCaption);
     }

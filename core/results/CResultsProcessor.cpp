@@ -13,6 +13,7 @@
 #include "core/results/ResultsProcessorMessages.h"
 #include "core/search/CSearchRequest.h"
 #include "core/search/_tagSiteMessage.h"
+#include "platform/text/AsciiText.h"
 #include "platform/win/MessageQueue.h"
 
 #include <chrono>
@@ -60,25 +61,9 @@ struct RenderRequest {
 
 using RecordPtr = std::unique_ptr<_tagSiteMessage>;
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Only web addresses become links of our pages.
 bool IsWebLink(std::string_view href) {
-    return StartsWithNoCase(href, "http://") || StartsWithNoCase(href, "https://");
+    return text::StartsWithNoCase(href, "http://") || text::StartsWithNoCase(href, "https://");
 }
 
 void Release(IJobSearchInfo*& criteria) {

@@ -1,5 +1,7 @@
 #include "core/site/CSiteElement.h"
 
+#include "platform/text/AsciiText.h"
+
 #include <climits>
 
 namespace kestrix {
@@ -47,27 +49,15 @@ int CSiteElement::ParseInteger(std::string_view text) {
 }
 
 bool CSiteElement::EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && ToLowerAscii(a) == ToLowerAscii(b);
+    return text::EqualsNoCase(a, b);
 }
 
-std::string CSiteElement::ToLowerAscii(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return result;
+std::string CSiteElement::ToLowerAscii(std::string_view value) {
+    return text::LowerAscii(value);
 }
 
-std::string CSiteElement::ToUpperAscii(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return result;
+std::string CSiteElement::ToUpperAscii(std::string_view value) {
+    return text::UpperAscii(value);
 }
 
 std::vector<xml::XmlNode> CSiteElement::ChildElements(std::string_view name) const {
