@@ -3,6 +3,7 @@
 #include "platform/inet/InetError.h"
 #include "platform/inet/SessionState.h"
 #include "platform/inet/Url.h"
+#include "platform/text/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,15 +22,6 @@ constexpr std::size_t kLowWater = std::size_t{64} << 10;
 constexpr std::size_t kMaxHeaderBytes = std::size_t{1} << 20;
 constexpr long kMaxRedirects = 20;
 constexpr int kPollMilliseconds = 1000;
-
-char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
-}
 
 std::string_view trim(std::string_view text) {
     const auto blank = [](char c) {
@@ -60,7 +52,7 @@ std::string encodeBlanks(std::string_view url) {
 // Names under "invalid" never exist (RFC 6761): they fail here, so that no
 // query for them leaves the machine.
 bool isReservedInvalid(std::string host) {
-    std::transform(host.begin(), host.end(), host.begin(), lower);
+    text::ToLowerAscii(host);
     if (!host.empty() && host.back() == '.') {
         host.pop_back();
     }
@@ -432,7 +424,7 @@ std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, 
                 return 0;
             }
             transfer->m_block.append(line);
-            if (equalsNoCase(headerName(line), "location")) {
+            if (text::EqualsNoCase(headerName(line), "location")) {
                 transfer->m_blockHasLocation = true;
             }
         }
@@ -495,7 +487,7 @@ std::optional<std::string> Transfer::header(std::string_view name) const {
             statusLine = false;
             continue;
         }
-        if (equalsNoCase(headerName(line), name)) {
+        if (text::EqualsNoCase(headerName(line), name)) {
             return std::string(trim(line.substr(line.find(':') + 1)));
         }
     }

@@ -1,8 +1,8 @@
 #include "platform/inet/Url.h"
 
 #include "platform/inet/CurlHandles.h"
+#include "platform/text/AsciiText.h"
 
-#include <cctype>
 #include <string>
 
 namespace kestrix::inet {
@@ -42,9 +42,7 @@ std::optional<Url> Url::parse(std::string_view text) {
     }
     Url url;
     url.scheme = part(handle.get(), CURLUPART_SCHEME).value_or("");
-    for (char& c : url.scheme) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    text::ToLowerAscii(url.scheme);
     url.host = part(handle.get(), CURLUPART_HOST).value_or("");
     if (const auto written = part(handle.get(), CURLUPART_PORT)) {
         url.portWritten = true;
