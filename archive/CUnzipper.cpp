@@ -2,6 +2,7 @@
 
 #include "archive/UniqueFd.h"
 #include "archive/ZipNames.h"
+#include "platform/text/AsciiText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -156,7 +157,7 @@ bool MatchesExtension(const UZ_FileInfo& info, const char* ext) {
     }
     const std::string_view bare = zipnames::BareName(info.name);
     const auto dot = bare.find_last_of('.');
-    return dot != std::string_view::npos && zipnames::EqualsNoCase(bare.substr(dot + 1), ext);
+    return dot != std::string_view::npos && text::EqualsNoCase(bare.substr(dot + 1), ext);
 }
 
 } // namespace
@@ -311,12 +312,11 @@ bool CUnzipper::GotoFile(const char* name, bool flatten) {
         } while (unzGoToNextFile(file) == UNZ_OK);
         return false;
     };
-    if (find(
-            [&](const UZ_FileInfo& entry) { return zipnames::EqualsNoCase(entry.name, wanted); })) {
+    if (find([&](const UZ_FileInfo& entry) { return text::EqualsNoCase(entry.name, wanted); })) {
         return true;
     }
     if (flatten && find([&](const UZ_FileInfo& entry) {
-            return zipnames::EqualsNoCase(zipnames::BareName(entry.name), name);
+            return text::EqualsNoCase(zipnames::BareName(entry.name), name);
         })) {
         return true;
     }

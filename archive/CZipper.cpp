@@ -2,6 +2,7 @@
 
 #include "archive/UniqueFd.h"
 #include "archive/ZipNames.h"
+#include "platform/text/AsciiText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -154,7 +155,7 @@ bool CZipper::AddFileToZip(const char* path, bool flatten) {
     if (flatten) {
         entry = zipnames::BareName(given);
     } else if (full) {
-        if (!zipnames::StartsWithNoCase(given, root)) {
+        if (!text::StartsWithNoCase(given, root)) {
             return false;
         }
         entry = given.substr(root.size());

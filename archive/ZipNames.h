@@ -20,8 +20,4 @@ std::string_view BareName(std::string_view name);
 // no leading separator, no colon (a drive), no ".." component.
 bool IsSafeEntryName(std::string_view name);
 
-// Equal ignoring ASCII letter case.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-
 } // namespace kestrix::zipnames

@@ -1,17 +1,13 @@
 #include "platform/win/registry/RegistryKeyNode.h"
 
+#include "platform/text/AsciiText.h"
+
 #include <iterator>
 
 namespace kestrix::registry {
 
 std::string FoldName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
+    return text::LowerAscii(name);
 }
 
 RegistryKeyNode::RegistryKeyNode(std::string name)
