@@ -1,14 +1,13 @@
 #include "core/engine/CTextTools.h"
 
+#include "platform/text/AsciiText.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace kestrix {
 
 namespace {
-constexpr char LowerChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 constexpr bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
@@ -75,22 +74,16 @@ std::size_t CTextTools::Find(std::string_view text, std::string_view what, std::
     return std::string_view::npos;
 }
 
-void CTextTools::ToLowerAscii(std::string& text) {
-    for (char& c : text) {
-        c = LowerChar(c);
-    }
+void CTextTools::ToLowerAscii(std::string& value) {
+    text::ToLowerAscii(value);
 }
 
-std::string CTextTools::LowerAscii(std::string_view text) {
-    std::string result(text);
-    ToLowerAscii(result);
-    return result;
+std::string CTextTools::LowerAscii(std::string_view value) {
+    return text::LowerAscii(value);
 }
 
 bool CTextTools::EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerChar(x) == LowerChar(y);
-           });
+    return text::EqualsNoCase(a, b);
 }
 
 std::string_view CTextTools::Trim(std::string_view text) {
