@@ -31,26 +31,7 @@ bool IsRulePart(const std::string& name) {
 }
 
 SiteRuleKind KindOf(const _tagParseRule& rule) {
-    const std::string name = CTextTools::LowerAscii(rule.elementName);
-    if (name == "rule") {
-        return SiteRuleKind::rule;
-    }
-    if (name == "location") {
-        return SiteRuleKind::location;
-    }
-    if (name == "state") {
-        return SiteRuleKind::state;
-    }
-    if (name == "company") {
-        return SiteRuleKind::company;
-    }
-    if (name == "descr") {
-        return SiteRuleKind::descr;
-    }
-    if (name == "descrl") {
-        return SiteRuleKind::descrl;
-    }
-    return SiteRuleKind::other;
+    return CSiteParsingElement::KindOfName(rule.elementName);
 }
 
 const std::string& FieldOf(const _tagSearchResult& result, SiteField field) {

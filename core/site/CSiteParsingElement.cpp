@@ -7,7 +7,11 @@ bool CSiteParsingElement::IsGroup() const {
 }
 
 SiteRuleKind CSiteParsingElement::Kind() const {
-    const std::string name = ToLowerAscii(ElementName());
+    return KindOfName(ElementName());
+}
+
+SiteRuleKind CSiteParsingElement::KindOfName(std::string_view elementName) {
+    const std::string name = ToLowerAscii(elementName);
     if (name == "rule") {
         return SiteRuleKind::rule;
     }

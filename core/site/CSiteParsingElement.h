@@ -6,6 +6,7 @@
 #include "core/site/CSiteReplace.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrix {
@@ -22,6 +23,8 @@ public:
     // `group`, compared without case.
     bool IsGroup() const;
     SiteRuleKind Kind() const;
+    // The kind an element of that name has (names compared without case).
+    static SiteRuleKind KindOfName(std::string_view name);
 
     // Markers as written, and as searched: lower-cased (ASCII) when NoCase() is on.
     std::string Start() const { return Text("start"); }
