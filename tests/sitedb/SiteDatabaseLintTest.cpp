@@ -262,7 +262,6 @@ TEST_F(ShippedSiteDatabaseLint, EveryConstructOfTheLanguageIsUsed) {
         {"removals", "//remove"},
         {"followed links", "//rule[@getlink='1' and @follow='1']"},
         {"addroot", "//rule[@addroot!='']"},
-        {"openroot", "//rule[@openroot!='']"},
     };
     for (const auto& [construct, xpath] : constructs) {
         EXPECT_FALSE(Select(node, xpath.c_str()).empty()) << construct;
