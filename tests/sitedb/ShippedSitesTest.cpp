@@ -239,7 +239,7 @@ TEST(TheMuseHealthcare, NameBeforeLinkBecomesTheTextOfSpacedJson) {
     // The pages count from 0; page 1 answers nothing new, which ends the paging.
     EXPECT_THAT(run.requests, ElementsAre("GET " + base + "0", "GET " + base + "1"));
     // The offer without the word in its name is skipped, and the next one still reads
-    // its own name, first place and employer.
+    // its own name, places and employer.
     EXPECT_THAT(
         Offers(run),
         ElementsAre(Offer{"Registered Nurse - Cardiovascular ICU",
@@ -248,7 +248,7 @@ TEST(TheMuseHealthcare, NameBeforeLinkBecomesTheTextOfSpacedJson) {
                           "Memorial Hermann", "Houston, TX", "", "", ""},
                     Offer{"Nurse Manager, Oncology",
                           "https://www.themuse.com/jobs/providence/nurse-manager-oncology-c3e2f8",
-                          "Providence", "Flexible / Remote", "", "", ""}));
+                          "Providence", "Flexible / Remote; Portland, OR", "", "", ""}));
 }
 
 // ---------------------------------------------------------------- Finance and Accounting
@@ -263,7 +263,8 @@ TEST(TheMuseAccountingAndFinance, TheApisOwnCategoryNameAndCompactJson) {
 
     ASSERT_FALSE(run.requests.empty());
     EXPECT_EQ(run.requests[0], "GET " + first);
-    // The same rules read the compact form; escaped names are decoded.
+    // The same rules read the compact form; escaped names are decoded, and a job that
+    // names no place has none.
     EXPECT_THAT(
         Offers(run),
         ElementsAre(
@@ -275,7 +276,7 @@ TEST(TheMuseAccountingAndFinance, TheApisOwnCategoryNameAndCompactJson) {
                   "Soci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale", "New York, NY", "", "", ""},
             Offer{"Staff Accountant",
                   "https://www.themuse.com/jobs/bathbodyworks/staff-accountant-06fd3a",
-                  "Bath & Body Works", "Columbus, OH", "", "", ""}));
+                  "Bath & Body Works", "", "", "", ""}));
 }
 
 TEST(TheMuseCategories, EachEntryAsksItsOwnCategory) {
