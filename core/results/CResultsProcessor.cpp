@@ -4,6 +4,7 @@
 #include "core/base/CKestrixException.h"
 #include "core/base/CKestrixHub.h"
 #include "core/config/CConfigData.h"
+#include "core/engine/CCloneFileWriter.h"
 #include "core/engine/PageContext.h"
 #include "core/files/CFolderUtils.h"
 #include "core/results/CResultsDocument.h"
@@ -198,11 +199,7 @@ std::uint64_t CResultsProcessor::LatestGeneration() {
 }
 
 std::string CResultsProcessor::SearchWorkFolder() const {
-    std::string folder = GetConfigData().GetSiteFolder();
-    if (!folder.empty() && folder.back() != '/') {
-        folder += '/';
-    }
-    return folder + "SearchWork";
+    return CCloneFileWriter::CloneFolder(GetConfigData().GetSiteFolder());
 }
 
 void CResultsProcessor::OnSearchStarted(CKestrixDoc* /*doc*/, IJobSearchInfo* info) {

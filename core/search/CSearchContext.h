@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/engine/CCloneFileWriter.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,9 +25,8 @@ class IJobSearchInfo;
 class CSearchContext {
 public:
     // The folder of clone files below the sites folder.
-    static constexpr const char* kCloneFolder = "SearchWork";
+    static constexpr const char* kCloneFolder = CCloneFileWriter::kWorkFolder;
 
-    // `sitesFolder` ends in '/'.
     CSearchContext(std::uint32_t generation, std::string categoriesFile, std::string sitesFolder);
     ~CSearchContext();
     CSearchContext(const CSearchContext&) = delete;

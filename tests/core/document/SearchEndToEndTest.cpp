@@ -5,6 +5,7 @@
 #include "tests/core/document/DocTestSupport.h"
 #include "tests/support/LoopbackServer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -185,6 +186,37 @@ TEST_P(SearchEndToEndTest, ThreeSitesEndInTheResultsDocument) {
     const std::string html = root.read("Web/results/results.html");
     EXPECT_FALSE(html.empty());
     EXPECT_EQ(html.find("charset=UTF-16"), std::string::npos);
+}
+
+// A site that asks for one state per request is searched through its clone files: one
+// request per chosen state, with the sites folder spelt as the configuration gives it.
+TEST_P(SearchEndToEndTest, ChosenStatesAreSearchedThroughTheClones) {
+    const std::string base = server.baseUrl();
+    server.respond("/states", {.body = Anchors(base, {"s1"})});
+    const std::string site =
+        "<website link=\"states\" friendlyname=\"States\"><url link=\"" + base +
+        "/states\" method=\"GET\"><aliases><alias name=\"__state\" newurl=\"1\" "
+        "delimiter=\"|\"><replace what=\"California\" with=\"CA\"/>"
+        "<replace what=\"Texas\" with=\"TX\"/></alias></aliases><parameters>"
+        "<param name=\"st\" alias=\"__state\"/></parameters>" +
+        kLinkRule + "</url></website>";
+    CSiteDatabase::Get().SetSource(
+        std::make_shared<TextDatabase>("<kestrixweb>" + site + "</kestrixweb>"));
+    root.write("Config/kestrix.categories.xml",
+               R"(<config><categories><category name="Jobs" id="jobs">)"
+               R"(<site name="States" url="states" file="" selected="1"/>)"
+               R"(</category></categories></config>)");
+    ASSERT_EQ(GetConfigData().GetSiteFolder().back(), '/');
+    listener->states = "California|Texas";
+
+    ASSERT_TRUE(doc->OnStartSearch());
+    ASSERT_TRUE(PumpUntil([&] { return listener->done.load() == 1; }, 30s));
+    std::vector<std::string> targets;
+    for (const LoopbackServer::Request& request : server.requests()) {
+        targets.push_back(request.target);
+    }
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"/states?st=CA", "/states?st=TX"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SearchEndToEndTest, ::testing::Bool(),
