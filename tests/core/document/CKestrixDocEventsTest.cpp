@@ -51,9 +51,9 @@ TEST_P(DocEventsTest, ADoneItemOfAnotherSearchTellsNothing) {
     EXPECT_EQ(f.listener->done.load(), 1);
 }
 
-// A completion that arrives while the search still runs and was not stopped belongs
-// to the search before; a stopped search takes it.
-TEST_P(DocEventsTest, ACompletionBeforeTheEndOfARunningSearchIsIgnored) {
+// A completion that arrives before the search has ended, stopped or not, belongs to the
+// stop timer or the search before: done waits for finished and a completion after it.
+TEST_P(DocEventsTest, ACompletionBeforeTheEndOfTheSearchIsIgnored) {
     StartHangingSearch();
     f.Doc().OnResultsCompleted(nullptr);
     PumpFor(200ms);
@@ -63,7 +63,12 @@ TEST_P(DocEventsTest, ACompletionBeforeTheEndOfARunningSearchIsIgnored) {
 
     f.Doc().StopSearch();
     f.Doc().OnResultsCompleted(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return f.listener->finished.load() == 1; }));
+    PumpFor(100ms);
+    EXPECT_EQ(f.listener->done.load(), 0);
+    f.Doc().OnResultsCompleted(nullptr);
     ASSERT_TRUE(PumpUntil([&] { return f.listener->done.load() == 1; }));
+    EXPECT_EQ(f.listener->Ends(), (std::vector<std::string>{"finished", "done"}));
 }
 
 TEST_P(DocEventsTest, PastTenThousandResultsTheSearchIsStoppedOnce) {

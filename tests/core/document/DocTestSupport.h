@@ -163,6 +163,12 @@ public:
     std::atomic<IJobSearchInfo*> finishedWith{nullptr};
     std::mutex lock;
     std::vector<std::string> stoppedSites;
+    // "finished" and "done", in the order they came (under `lock`).
+    std::vector<std::string> ends;
+    std::vector<std::string> Ends() {
+        std::lock_guard<std::mutex> lk(lock);
+        return ends;
+    }
 };
 
 // A program tree in a temporary folder, the configuration object pointed at it, a

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kestrix::test {
@@ -217,6 +218,69 @@ TEST_P(SearchEndToEndTest, ChosenStatesAreSearchedThroughTheClones) {
     }
     std::sort(targets.begin(), targets.end());
     EXPECT_EQ(targets, (std::vector<std::string>{"/states?st=CA", "/states?st=TX"}));
+}
+
+// Whatever ends a search (its last request, the user, the time-out, the result cap),
+// finished comes once and before done: a listener re-enabling its controls at done
+// never sees the search finish afterwards. A stopped search is kept from ending by a
+// site file whose request hangs in its end, so the forced end finishes it, after the
+// results thread's stop timer has run.
+TEST_P(SearchEndToEndTest, FinishedComesOnceAndBeforeDoneWhateverEndsTheSearch) {
+    FakeResults hold;
+    results->SetRequestEventsJoiner([&](IThreadPoolRequest* request, CUrlProcessorEvents* own) {
+        CSearchRequest::JoinEvents(request, &hold);
+        CSearchRequest::JoinEvents(request, own);
+    });
+    const std::string base = server.baseUrl();
+    server.respond("/quick", {.body = Anchors(base, {"q1"})});
+    CSiteDatabase::Get().SetSource(std::make_shared<TextDatabase>(
+        "<kestrixweb><website link=\"site\" friendlyname=\"Site\"><url link=\"" + base +
+        "/quick\" method=\"GET\">" + kLinkRule + "</url></website></kestrixweb>"));
+    root.write("Config/kestrix.categories.xml",
+               R"(<config><categories><category name="Jobs" id="jobs">)"
+               R"(<site name="Site" url="site" file="" selected="1"/>)"
+               R"(</category></categories></config>)");
+    root.write("Config/Sites/hang.xml", "<kestrixweb/>");
+
+    struct Case {
+        const char* cause;
+        std::function<void()> stop; // empty: the search ends by itself
+    };
+    const std::vector<Case> cases{
+        {"its end", {}},
+        {"the user",
+         [&] {
+             doc->OnCommand(CKestrixDoc::kCmdStopSearch);
+         }},
+        {"the time-out",
+         [&] {
+             doc->OnTimer(CKestrixDoc::kTimerSearchTimeout);
+         }},
+        {"the result cap",
+         [&] {
+             for (long i = 0; i <= CKestrixDoc::kResultCap; ++i) {
+                 doc->OnResultAdded(nullptr, nullptr);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        {
+            std::lock_guard<std::mutex> lk(listener->lock);
+            listener->ends.clear();
+        }
+        hold.HangFilesEndingWith(c.stop ? "hang.xml" : "");
+        ASSERT_TRUE(doc->OnStartSearch());
+        if (c.stop) {
+            ASSERT_TRUE(hold.WaitForHanging(1));
+            c.stop();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return listener->Ends().size() == 2; }));
+        // Past the forced end and the results thread's stop timer.
+        PumpFor(800ms);
+        EXPECT_EQ(listener->Ends(), (std::vector<std::string>{"finished", "done"}));
+        hold.Release();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SearchEndToEndTest, ::testing::Bool(),
