@@ -4,6 +4,7 @@
 #include "core/base/CKestrixException.h"
 #include "core/base/CKestrixHub.h"
 #include "core/config/CConfigData.h"
+#include "core/convert/CXmlDataIntegrityChecker.h"
 #include "core/criteria/CSearchInfo.h"
 #include "core/document/CKestrixDocHost.h"
 #include "core/document/CSearchRequestListener.h"
@@ -354,7 +355,7 @@ std::shared_ptr<CSearchContext> CKestrixDoc::LiveSearch(const CUrlProcessor* pro
 void CKestrixDoc::Execute(win::WPARAM code, win::LPARAM data) {
     switch (code) {
     case kWorkCatalogueCheck:
-        Host().CheckCatalogue(this);
+        CXmlDataIntegrityChecker().CheckCategories();
         break;
     case kWorkSearch:
         SearchWork(reinterpret_cast<IJobSearchInfo*>(data));

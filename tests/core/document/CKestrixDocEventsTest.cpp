@@ -1,5 +1,6 @@
 #include "core/base/CKestrixException.h"
 #include "core/search/CSearchContext.h"
+#include "platform/xml/XmlDocument.h"
 #include "tests/core/document/DocTestSupport.h"
 
 #include <algorithm>
@@ -164,10 +165,31 @@ TEST_P(DocEventsTest, CategoriesChangedRunsInTheLoopAfterTheCurrentMessage) {
     ASSERT_TRUE(PumpUntil([&] { return f.listener->categoriesChanged.load() == 1; }));
 }
 
-TEST_P(DocEventsTest, UpdateCategoriesRunsTheCatalogueCheck) {
+// The command files the websites of the user's site file that no category lists under
+// Uncategorized, in the categories file of the program's root.
+TEST_P(DocEventsTest, UpdateCategoriesFilesUnlistedWebsitesUnderUncategorized) {
+    f.WriteCategories({R"(name="Listed" url="https://listed.example/" selected="1")"});
+    f.WriteSiteFile("searchconfig.xml",
+                    R"(<website link="https://listed.example/" friendlyname="Listed"/>)"
+                    R"(<website link="https://unlisted.example/" friendlyname="Unlisted"/>)");
+    const std::string categories = GetConfigData().GetCategoriesFile();
+    const auto uncategorized = [&] {
+        xml::XmlDocument document;
+        std::vector<std::string> entries;
+        if (document.loadFile(categories)) {
+            for (const xml::XmlNode& site :
+                 document.node().selectNodes("/config/categories/Uncategorized/site").nodes()) {
+                entries.push_back(site.attribute("name") + " " + site.attribute("url"));
+            }
+        }
+        return entries;
+    };
+    ASSERT_TRUE(uncategorized().empty());
+
     EXPECT_TRUE(f.Doc().OnCommand(CKestrixDoc::kCmdUpdateCategories));
     EXPECT_EQ(f.listener->categoriesUpdating.load(), 1);
-    ASSERT_TRUE(PumpUntil([&] { return f.host.catalogueChecks.load() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return !uncategorized().empty(); }));
+    EXPECT_EQ(uncategorized(), (std::vector<std::string>{"Unlisted https://unlisted.example/"}));
     EXPECT_FALSE(f.Doc().OnCommand(57600));
 }
 
