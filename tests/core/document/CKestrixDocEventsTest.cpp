@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 namespace kestrix::test {
 namespace {
@@ -74,7 +75,7 @@ TEST_P(DocEventsTest, ACompletionBeforeTheEndOfTheSearchIsIgnored) {
 
 TEST_P(DocEventsTest, PastTenThousandResultsTheSearchIsStoppedOnce) {
     StartHangingSearch();
-    for (long i = 0; i < CKestrixDoc::kResultCap; ++i) {
+    for (int i = 0; i < 10000; ++i) {
         f.Doc().OnResultAdded(nullptr, nullptr);
     }
     EXPECT_EQ(f.listener->stops.load(), 0);
@@ -156,7 +157,27 @@ TEST_P(DocEventsTest, TheHomePageTimerBuildsTheHomePageAndConfirmsAPendingDocume
     EXPECT_EQ(f.host.homePages.load(), 1);
     std::lock_guard<std::mutex> lk(f.host.m_lock);
     EXPECT_EQ(f.host.statusTip, "Shell command processed");
-    EXPECT_EQ(f.host.statusIcon, CKestrixDoc::kShellCommandIcon);
+    EXPECT_EQ(f.host.statusIcon, 129);
+}
+
+// The document's timers run with their own periods; the search time-out is its
+// setting's minutes in milliseconds.
+TEST_P(DocEventsTest, TimersAreArmedWithTheirPeriods) {
+    const win::HWND window = f.Doc().GetTimerWindow();
+    // The window starts a timer when it takes the request from its queue.
+    const auto armed = [&](win::UINT id) {
+        win::UINT period = 0;
+        PumpUntil([&] { return (period = win::GetTimerPeriod(window, id)) != 0; }, 1s);
+        return period;
+    };
+    EXPECT_EQ(armed(CKestrixDoc::kTimerHomePage), 1500u) << "armed by Initialize";
+    f.Doc().ScheduleSelectionRefresh();
+    EXPECT_EQ(armed(CKestrixDoc::kTimerSelection), 250u);
+    for (const auto& [minutes, period] : {std::pair{10, 600000u}, std::pair{25, 1500000u}}) {
+        GetConfigData().SetSearchTimeout(minutes);
+        ASSERT_TRUE(f.RunSearch());
+        EXPECT_EQ(armed(CKestrixDoc::kTimerSearchTimeout), period) << minutes << " minutes";
+    }
 }
 
 TEST_P(DocEventsTest, CategoriesChangedRunsInTheLoopAfterTheCurrentMessage) {
