@@ -9,8 +9,8 @@
 namespace kestrix {
 namespace {
 
-// The clean-up as first described: one step at a time, starting again after every
-// cut. The one-pass StripMarkup must give the same text for every input.
+// The plain form of the clean-up: one step at a time, starting again after every cut.
+// The one-pass StripMarkup must give the same text for every input.
 std::string StripMarkupStepwise(std::string text) {
     for (;;) {
         const std::size_t open = text.find("<!--");
