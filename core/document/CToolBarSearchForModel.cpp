@@ -47,8 +47,17 @@ void CToolBarSearchForModel::FillSearchInfo(IManageJobSearchInfo* info) const {
 }
 
 bool CToolBarSearchForModel::OnAppClosing(std::string* error) {
-    // After any save still queued, so the closing state is the last written.
-    std::lock_guard<std::mutex> lk(m_saveLock);
+    // Saves still queued first, here, so the closing state is the last written, also when
+    // the pool never got to them.
+    std::lock_guard<std::mutex> save(m_saveLock);
+    std::deque<SaveRecord> queued;
+    {
+        std::lock_guard<std::mutex> lk(m_queueLock);
+        queued.swap(m_queued);
+    }
+    for (const SaveRecord& record : queued) {
+        CSearchHistory::SaveSearch(m_history.GetConfigFile(), record.text, record.typeIndex);
+    }
     return m_history.SaveAll(error);
 }
 

@@ -46,7 +46,7 @@ public:
     // The search string and the selected type (-1: none) for the criteria.
     void FillSearchInfo(IManageJobSearchInfo* info) const;
 
-    // The program closes: the whole history written (SaveAll).
+    // The program closes: saves still queued, then the whole history (SaveAll).
     bool OnAppClosing(std::string* error = nullptr);
 
     // On a pool thread (in the UI thread's loop on the 9x family): the oldest queued
