@@ -163,7 +163,7 @@ TEST_P(DocEventsTest, UpdateCategoriesRunsTheCatalogueCheck) {
     EXPECT_TRUE(f.Doc().OnCommand(CKestrixDoc::kCmdUpdateCategories));
     EXPECT_EQ(f.listener->categoriesUpdating.load(), 1);
     ASSERT_TRUE(PumpUntil([&] { return f.host.catalogueChecks.load() == 1; }));
-    EXPECT_FALSE(f.Doc().OnCommand(57600));
+    EXPECT_FALSE(f.Doc().OnCommand(57665));
 }
 
 // Closing stops the search and lets the search pool go; the hanging request ends
