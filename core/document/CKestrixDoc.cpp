@@ -169,7 +169,10 @@ bool CKestrixDoc::OnCommand(win::UINT id) {
         // A search is saved with Save As only.
         return true;
     case kCmdSaveAs:
-        OnFileSaveAs();
+        // The view enables it; the results on disk are the last search's only once it ended.
+        if (OnUpdateNotSearching()) {
+            OnFileSaveAs();
+        }
         return true;
     default:
         return false;

@@ -349,11 +349,11 @@ TEST_F(DocCommandsTest, CommandsOfTheDocumentWaitForTheSearchToEnd) {
         }
         EXPECT_TRUE(doc->IsCommandEnabled(CKestrixDoc::kCmdSave));
     }
-    // While a search runs, New search and Open do nothing; Save never does anything.
+    // While a search runs, New search, Open and Save As do nothing; Save never does anything.
     const std::string configBefore = root.read("Config/kestrix.config.xml");
     host.answer = WriteKxd(Kxd(kCategories));
-    for (const unsigned id :
-         {CKestrixDoc::kCmdNewSearch, CKestrixDoc::kCmdOpen, CKestrixDoc::kCmdSave}) {
+    for (const unsigned id : {CKestrixDoc::kCmdNewSearch, CKestrixDoc::kCmdOpen,
+                              CKestrixDoc::kCmdSaveAs, CKestrixDoc::kCmdSave}) {
         EXPECT_TRUE(doc->OnCommand(id)) << id;
     }
     host.resultsIdle = true;
