@@ -27,12 +27,14 @@ public:
     void SetStatusIcon(const std::string& tip, int icon) override;
     bool DeployWebFolder() override { return unpack; }
     bool IsResultsIdle() override { return resultsIdle.load(); }
+    IThreadPool* GetApplicationPool() override { return pool; }
 
     std::vector<std::string> Errors() const;
 
     // The path the next file dialog answers with; empty: the user cancels.
     std::string answer;
     bool unpack = false;
+    IThreadPool* pool = nullptr; // none: work items are not run
     std::atomic<bool> resultsIdle{true};
     std::vector<FileDialog> dialogs;
     std::vector<std::string> icons; // "tip|icon"

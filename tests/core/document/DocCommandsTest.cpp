@@ -3,9 +3,12 @@
 #include "core/config/CConfigData.h"
 #include "core/config/CSearchHistory.h"
 #include "core/document/CKestrixDoc.h"
+#include "core/pool/CThreadPoolBase.h" // complete, for the holder's inline constructor
+#include "core/pool/CThreadPoolHolder.h"
 #include "platform/xml/XmlDocument.h"
 #include "tests/core/document/DocCommandsSupport.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -383,6 +386,23 @@ TEST_F(DocCommandsTest, TheHomePageIsWrittenFromBothFilesAndAnnounced) {
     EXPECT_TRUE(doc->IsHomePageBuilt());
     EXPECT_EQ(root.read("Config/kestrix.config.xml"), configBefore);
     EXPECT_EQ(root.read("Config/kestrix.categories.xml"), categoriesBefore);
+}
+
+TEST_F(DocCommandsTest, TheHomePageTimerBuildsThePageOnTheApplicationPool) {
+    CThreadPoolHolder pool;
+    pool.Create(1);
+    host.pool = pool.GetPool();
+    doc->SetHomePageBuilt(false);
+    doc->Initialize();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!doc->IsHomePageBuilt() && std::chrono::steady_clock::now() < end) {
+        win::DispatchMessagesFor(10);
+    }
+    EXPECT_TRUE(doc->IsHomePageBuilt());
+    EXPECT_TRUE(fs::exists(root.path() / "Web/results/default.html"));
+    doc->OnCloseDocument();
+    pool.Destroy();
+    host.pool = nullptr;
 }
 
 TEST_F(DocCommandsTest, ADocumentGivenBeforeTheHomePageIsOpenedAfterIt) {
