@@ -715,11 +715,9 @@ void CKestrixDoc::OnFileSaveAs() {
         CResultsConverter converter;
         converter.SetDestPath(chosen.string());
         converter.SetSourcePath(GetConfigData().GetWebFolder() + "results/results.xml");
-        const std::string extension = chosen.extension().string().substr(1);
-        if (!converter.SetFormat(extension) || !converter.Convert(&error)) {
-            if (error.empty()) {
-                error = "only .kxd documents and .html pages can be written";
-            }
+        // An extension outside the table leaves the format unset, which Convert reports.
+        converter.SetFormat(chosen.extension().string().substr(1));
+        if (!converter.Convert(&error)) {
             Host().ShowDocumentError(Failure("Cannot save", chosen.string(), error));
         }
     }
