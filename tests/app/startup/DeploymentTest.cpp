@@ -1,19 +1,25 @@
 #include "app/startup/CConfigExtracter.h"
 #include "archive/CZipper.h"
 #include "archive/KestrixuiResources.h"
+#include "core/base/CKestrixHub.h"
+#include "core/base/CNotifier.h"
 #include "core/config/CConfigData.h"
 #include "core/config/CProfile.h"
 #include "core/config/ProfileValues.h"
+#include "core/document/CKestrixDoc.h"
+#include "core/pool/CThreadPoolHolder.h"
 #include "platform/win/registry/RegistryStore.h"
 #include "platform/xml/XmlDocument.h"
 #include "tests/support/TempDir.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrix {
@@ -357,6 +363,51 @@ TEST_F(Deployment, OldCategoryListIsDeletedOnlyOnceConverted) {
     EXPECT_FALSE(fs::exists(m_root / "Bin/categories"));
     const xml::XmlDocument categories = Load(m_root / "Config/kestrix.categories.xml");
     EXPECT_TRUE(categories.node().selectSingleNode("//category[@name='Old Favourites']"));
+}
+
+// Written on the thread of the work item; read once `seen` shows the events are in.
+struct CategoriesRecorder : CKestrixEvents {
+    void OnCategoriesUpdating(CKestrixDoc* /*doc*/) override {
+        events.push_back("updating");
+        ++seen;
+    }
+    void OnCategoriesUpdated(CKestrixDoc* /*doc*/, bool changed) override {
+        events.push_back(changed ? "updated, changed" : "updated");
+        ++seen;
+    }
+    std::vector<std::string> events;
+    std::atomic<int> seen{0};
+};
+
+// Queued once the application has started, the work item deploys and tells the
+// document around the categories' update whether they changed.
+TEST_F(Deployment, WorkItemRunsOnTheApplicationPoolAndTellsTheDocument) {
+    CThreadPoolHolder pool;
+    pool.Create(1);
+    CThreadPoolHolder::SetApplicationPool(&pool);
+    CNotifier<CKestrixAppEvents> appListeners;
+    CKestrixHub::Get().InstallApplication(nullptr, &appListeners);
+    {
+        CKestrixDoc doc;
+        CategoriesRecorder recorder;
+        doc.Register(&recorder);
+        auto extracter = Extracter();
+        CKestrixHub::Get().FireAppStarted();
+        for (int i = 0; i < 500 && recorder.seen.load() < 2; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        pool.Destroy(); // waits for the item
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"updating", "updated, changed"}));
+        EXPECT_TRUE(fs::is_regular_file(m_root / "Config/kestrix.config.xml"));
+
+        // The next run finds the stamp: nothing changed.
+        recorder.events.clear();
+        extracter->Execute(CConfigExtracter::kWorkDeploy, 0);
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"updating", "updated"}));
+        doc.Unregister(&recorder);
+    }
+    CKestrixHub::Get().RemoveApplication();
+    CThreadPoolHolder::SetApplicationPool(nullptr);
 }
 
 TEST_F(Deployment, InstallInformationAndTheGeneratedSiteFile) {
