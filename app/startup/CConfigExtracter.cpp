@@ -211,6 +211,7 @@ bool CConfigExtracter::Unpack(unsigned int id, const char* member, const std::st
 }
 
 bool CConfigExtracter::DeployConfigFolder() {
+    const std::lock_guard<std::recursive_mutex> lock(m_deployLock);
     CConfigData& config = GetConfigData();
     const std::string configFolder = config.GetConfigFolder();
     const std::string configFile = config.GetConfigFile();
@@ -274,6 +275,7 @@ bool CConfigExtracter::DeployConfigFolder() {
 }
 
 bool CConfigExtracter::DeployWebFolder() {
+    const std::lock_guard<std::recursive_mutex> lock(m_deployLock);
     if (m_webFolderDeployed.load()) {
         return true;
     }
@@ -348,6 +350,7 @@ bool CConfigExtracter::ConvertOldCategoryList() {
 }
 
 void CConfigExtracter::CleanUpOldFolder() {
+    const std::lock_guard<std::recursive_mutex> lock(m_deployLock);
     const std::string oldFolder = GetOldFolder();
     if (!IsFolder(WithoutSlash(oldFolder))) {
         return;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace kestrix {
@@ -99,6 +100,9 @@ private:
     bool Unpack(unsigned int id, const char* member, const std::string& target,
                 const std::function<void(const std::string& staged)>& prepare);
 
+    // The dialog deploys on the UI thread, the work item and the document on pool
+    // threads: one deployment or clean-up at a time.
+    std::recursive_mutex m_deployLock;
     std::atomic<bool> m_webFolderDeployed{false};
     ResourceWriter m_writeResource;
     std::chrono::milliseconds m_pauseAfterMove{1000};

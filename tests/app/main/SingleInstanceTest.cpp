@@ -91,14 +91,19 @@ private:
     int m_go = -1;
 };
 
-// Sends raw bytes to the socket as any peer could.
-bool SendRaw(const std::string& socketPath, const std::string& bytes) {
+// Sends raw bytes to the socket as any peer could. True once connected and sent; with
+// `connected`, whether the connection was made (the sending may then still fail when
+// the listener hangs up first).
+bool SendRaw(const std::string& socketPath, const std::string& bytes, bool* connected = nullptr) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
     bool sent =
         fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (connected != nullptr) {
+        *connected = sent;
+    }
     std::size_t at = 0;
     while (sent && at < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
@@ -192,16 +197,20 @@ TEST_F(SingleInstance, IgnoresAPeerOfAnotherUser) {
     }
     const std::string socketPath = CSingleInstance("Kestrix", Folder()).GetSocketPath();
     const std::string message = m_document + '\0';
+    const std::string folder = Folder();
     ChildProcess stranger([&] {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        // Entered before giving up root: the folders above need not be open to others.
+        if (::chdir(folder.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
             return 2;
         }
-        return SendRaw(socketPath, message) ? 0 : 1;
+        // The listener may hang up before the message is out: only the connection counts.
+        bool connected = false;
+        SendRaw(fs::path(socketPath).filename().string(), message, &connected);
+        return connected ? 0 : 1;
     });
     CSingleInstance first("Kestrix", Folder());
     ASSERT_EQ(first.Start("", m_received.Handler()), Role::First);
     // Opened up on purpose, so that only the peer check stands in the way.
-    ::chmod(m_tmp.path().c_str(), 0755);
     ::chmod(Folder().c_str(), 0755);
     ::chmod(socketPath.c_str(), 0777);
     stranger.Go();

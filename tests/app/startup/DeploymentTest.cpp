@@ -194,6 +194,20 @@ TEST_F(Deployment, FirstStartUnpacksBothFoldersAndStoresTheStamps) {
     EXPECT_TRUE(extracter->DeployWebFolder());
 }
 
+// The archives are written to names of their own: files and links that happen to carry
+// the names of the old fixed temporary files are neither written through nor removed.
+TEST_F(Deployment, TemporaryArchivesUseNamesOfTheirOwn) {
+    const fs::path elsewhere = m_tmp.write("elsewhere.txt", "keep");
+    fs::create_symlink(elsewhere, m_root / "config.zip");
+    m_tmp.write("Kestrix/web.zip", "the user's");
+    auto extracter = Extracter();
+    EXPECT_TRUE(extracter->DeployConfigFolder());
+    EXPECT_TRUE(extracter->DeployWebFolder());
+    EXPECT_EQ(m_tmp.read("elsewhere.txt"), "keep");
+    EXPECT_TRUE(fs::is_symlink(m_root / "config.zip"));
+    EXPECT_EQ(m_tmp.read("Kestrix/web.zip"), "the user's");
+}
+
 TEST_F(Deployment, SameStampUnpacksNothing) {
     Extracter()->DeployConfigFolder();
     Extracter()->DeployWebFolder();
