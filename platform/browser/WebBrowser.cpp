@@ -46,7 +46,6 @@ public:
     Impl(WebBrowser& owner, wxWindow* parent, int id)
         : m_owner(owner) {
         m_view = wxWebView::New(parent, id, kBlank);
-        m_view->EnableContextMenu(false);
         m_view->AddScriptMessageHandler(kMessageHandlerName);
         m_view->AddUserScript(PageHelperScript(), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
         m_view->Bind(wxEVT_WEBVIEW_NAVIGATING, &Impl::OnNavigating, this);
