@@ -4,9 +4,14 @@
 #include "core/base/CKestrixException.h"
 #include "core/base/CKestrixHub.h"
 #include "core/config/CConfigData.h"
+#include "core/config/CConfigFile.h"
+#include "core/config/CSafeXmlFile.h"
+#include "core/convert/CResultsConverter.h"
 #include "core/convert/CXmlDataIntegrityChecker.h"
 #include "core/criteria/CSearchInfo.h"
+#include "core/document/CHomePageWriter.h"
 #include "core/document/CKestrixDocHost.h"
+#include "core/document/CKxdDocumentLoader.h"
 #include "core/document/CSearchRequestListener.h"
 #include "core/files/CDirWalker.h"
 #include "core/files/FileMask.h"
@@ -14,12 +19,16 @@
 #include "core/pool/CThreadPoolRequest.h"
 #include "core/pool/CThreadPoolRequestMsg.h"
 #include "core/pool/CThreadPoolRequestUI.h"
+#include "core/results/CResultsPageWriter.h"
+#include "core/results/CResultsProcessor.h"
 #include "core/search/CSearchContext.h"
 #include "core/search/CSearchRequest.h"
 #include "core/search/CSearchThreadPool.h"
 #include "platform/win/MessageQueue.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace kestrix {
@@ -147,6 +156,25 @@ bool CKestrixDoc::OnCommand(win::UINT id) {
     case kCmdUpdateCategories:
         OnUpdateCategories();
         return true;
+    case kCmdNewSearch:
+        if (OnUpdateNotSearching()) {
+            NewSearch();
+        }
+        return true;
+    case kCmdOpen:
+        if (OnUpdateNotSearching()) {
+            OnFileOpen();
+        }
+        return true;
+    case kCmdSave:
+        // A search is saved with Save As only.
+        return true;
+    case kCmdSaveAs:
+        // The view enables it; the results on disk are the last search's only once it ended.
+        if (OnUpdateNotSearching()) {
+            OnFileSaveAs();
+        }
+        return true;
     default:
         return false;
     }
@@ -159,9 +187,11 @@ bool CKestrixDoc::IsCommandEnabled(win::UINT id) {
     case kCmdStopSearch:
         return IsSearching();
     case kCmdUpdateCategories:
+    case kCmdSave:
         return true;
     default:
-        return false;
+        // Save As is the view's to enable.
+        return IsNotSearchingCommand(id) && OnUpdateNotSearching();
     }
 }
 
@@ -601,6 +631,182 @@ void CKestrixDoc::OnTimer(win::UINT_PTR id) {
         break;
     default:
         break;
+    }
+}
+
+// --- Document commands ---
+
+namespace {
+
+CKestrixDocHost::FileDialog DocumentDialog(bool save) {
+    CKestrixDocHost::FileDialog dialog;
+    dialog.save = save;
+    dialog.defaultExtension = CKestrixDoc::kDocumentExtension;
+    dialog.initialName = CKestrixDoc::kDocumentInitialName;
+    dialog.filter = CKestrixDoc::kDocumentFilter;
+    dialog.initialFolder = GetConfigData().GetRootFolder() + CKestrixDoc::kResultsFolderName;
+    dialog.overwritePrompt = true;
+    dialog.hideReadOnly = true;
+    std::error_code ignored;
+    std::filesystem::create_directories(dialog.initialFolder, ignored);
+    return dialog;
+}
+
+std::string Failure(const char* what, const std::string& path, const std::string& reason) {
+    return std::string(what) + " \"" + path + "\": " + reason + ".";
+}
+
+} // namespace
+
+bool CKestrixDoc::OnUpdateNotSearching() {
+    return !IsSearching();
+}
+
+bool CKestrixDoc::IsNotSearchingCommand(win::UINT id) {
+    switch (id) {
+    case kCmdNewSearch:
+    case kCmdOpen:
+    case kCmdBack:
+    case kCmdForward:
+    case kCmdRefresh:
+    case kCmdHome:
+    case kCmdPrint:
+    case kCmdPrintPreview:
+    case kCmdNewCategory:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKestrixDoc::ClearSelection(const std::string& path, std::string* error) {
+    return CSafeXmlFile::Update(
+        path,
+        [](xml::XmlDocument& document) {
+            CConfigFormat::ClearSelection(document);
+            return true;
+        },
+        error);
+}
+
+void CKestrixDoc::NewSearch() {
+    Host().SetWaitCursor(true);
+    try {
+        Fire([&](CKestrixEvents* listener) { listener->OnNewSearch(this); });
+        CConfigData& config = GetConfigData();
+        ClearSelection(config.GetCategoriesFile());
+        ClearSelection(config.GetConfigFile());
+        CSafeXmlFile::Update(config.GetConfigFile(), [](xml::XmlDocument& document) {
+            CConfigFile::SelectAllStates(document);
+            return true;
+        });
+        NotifyConfigChanged();
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    Host().SetWaitCursor(false);
+}
+
+void CKestrixDoc::OnFileOpen() {
+    std::string path;
+    if (Host().AskFileName(DocumentDialog(false), path)) {
+        OpenDocument(path);
+    }
+}
+
+void CKestrixDoc::OnFileSaveAs() {
+    Host().SetStatusIcon("Save file", kSaveFileIcon);
+    std::string path;
+    if (Host().AskFileName(DocumentDialog(true), path)) {
+        std::filesystem::path chosen(path);
+        if (!chosen.has_extension()) {
+            chosen += std::string(".") + kDocumentExtension;
+        }
+        std::string error;
+        CResultsConverter converter;
+        converter.SetDestPath(chosen.string());
+        converter.SetSourcePath(GetConfigData().GetWebFolder() + "results/results.xml");
+        // An extension outside the table leaves the format unset, which Convert reports.
+        converter.SetFormat(chosen.extension().string().substr(1));
+        if (!converter.Convert(&error)) {
+            Host().ShowDocumentError(Failure("Cannot save", chosen.string(), error));
+        }
+    }
+    // Back to the icon's automatic state.
+    Host().SetStatusIcon(std::string(), 0);
+}
+
+bool CKestrixDoc::OpenDocument(const std::string& path) {
+    std::string error;
+    if (OnOpenDocument(path, &error)) {
+        return true;
+    }
+    Host().ShowDocumentError(Failure("Cannot open", path, error));
+    return false;
+}
+
+bool CKestrixDoc::OnOpenDocument(const std::string& path, std::string* error) {
+    {
+        // Under the lock that BuildHomePage takes the pending path with, so a path is
+        // either opened there or here, never lost in between.
+        std::lock_guard<std::mutex> lk(m_pathLock);
+        if (!m_homePageBuilt.load()) {
+            m_pendingDocumentPath = path;
+            return true;
+        }
+    }
+    try {
+        CKxdDocumentLoader loader;
+        CConfigData& config = GetConfigData();
+        if (!loader.Load(path, error) ||
+            !loader.Apply(config.GetConfigFile(), config.GetCategoriesFile(), error)) {
+            return false;
+        }
+        if (CResultsProcessor* results = Host().GetResultsProcessor()) {
+            results->SaveAndRender(loader.GetDocument(), true);
+        } else if (!CResultsPageWriter::SaveAndRender(loader.GetDocument(), config.GetWebFolder(),
+                                                      nullptr, error)) {
+            return false;
+        }
+        NotifyConfigChanged();
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    if (error != nullptr) {
+        *error = "the document could not be loaded";
+    }
+    return false;
+}
+
+void CKestrixDoc::BuildHomePage() {
+    bool unpacked = false;
+    try {
+        unpacked = Host().DeployWebFolder();
+        CConfigData& config = GetConfigData();
+        std::string page;
+        const bool written = CHomePageWriter::Write(
+            config.GetConfigFile(), config.GetCategoriesFile(), config.GetWebFolder(), &page);
+        if (written && GetPendingDocumentPath().empty()) {
+            Fire([&](CKestrixEvents* listener) { listener->OnHomePageReady(this, page); });
+        }
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    if (unpacked) {
+        NotifyConfigChanged();
+    }
+    std::string pending;
+    {
+        std::lock_guard<std::mutex> lk(m_pathLock);
+        m_homePageBuilt = true;
+        pending.swap(m_pendingDocumentPath);
+    }
+    if (!pending.empty()) {
+        OpenDocument(pending);
     }
 }
 
