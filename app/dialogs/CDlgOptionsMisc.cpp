@@ -72,7 +72,9 @@ void CDlgOptionsMisc::CreateControls() {
         return label;
     };
     const auto line = [&](int y) {
-        return new wxStaticLine(this, wxID_ANY, at(1, y), wxSize(size(131, 1).x, 1));
+        m_headingLines.push_back(
+            new wxStaticLine(this, wxID_ANY, at(1, y), wxSize(size(131, 1).x, 1)));
+        return m_headingLines.back();
     };
 
     heading("Open search results options", 7);
@@ -105,7 +107,7 @@ void CDlgOptionsMisc::CreateControls() {
                        true);
     m_note = new wxStaticText(
         this, kIdNote, "Unselected items will be removed from the list after you click Apply.",
-        at(7, 0));
+        wxPoint(CStaticIcon::kFitSize + kGap, 0));
     m_applyLine = new wxStaticLine(this, wxID_ANY);
     m_apply = new wxButton(this, kIdApply, "A&pply");
     m_apply->Disable();
@@ -292,6 +294,10 @@ void CDlgOptionsMisc::RecalcLayout() {
     m_selectAll->SetSize(m_deselectAll->GetPosition().x - kGap - select.x, buttonTop, select.x,
                          select.y);
 
+    for (wxStaticLine* line : m_headingLines) {
+        const wxPoint position = line->GetPosition();
+        line->SetSize(position.x, position.y, std::max(1, client.x - kGap - position.x), 1);
+    }
     const int listTop = m_listLine->GetPosition().y + 1 + kGap;
     m_list->SetSize(kGap, listTop, client.x - 2 * kGap, std::max(0, buttonTop - kGap - listTop));
 }

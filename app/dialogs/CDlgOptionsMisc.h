@@ -4,6 +4,7 @@
 #include "core/base/CKestrixEventsListener.h"
 #include "core/config/COptionsMiscModel.h"
 
+#include <vector>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -98,6 +99,7 @@ private:
     CStaticIcon* m_tipIcon = nullptr;
     wxStaticText* m_note = nullptr;
     wxButton* m_apply = nullptr;
+    std::vector<wxStaticLine*> m_headingLines;
     wxStaticLine* m_listLine = nullptr;  // above the list
     wxStaticLine* m_applyLine = nullptr; // above Apply
     wxTimer m_balloonTimer;
