@@ -1,5 +1,6 @@
 #include "app/startup/CDlgInetCheck.h"
 
+#include <algorithm>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
