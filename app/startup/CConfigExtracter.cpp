@@ -243,7 +243,8 @@ bool CConfigExtracter::DeployConfigFolder() {
         }
 
         const bool unpacked = Unpack(
-            kResourceDefaultConfig, CConfigData::kConfigFolderName, configFolder, [&](const std::string& staged) {
+            kResourceDefaultConfig, CConfigData::kConfigFolderName, configFolder,
+            [&](const std::string& staged) {
                 const std::string fresh = staged + "/";
                 if (!oldSettings.empty()) {
                     CSettingsMerger::MergeCategories(oldSettings + CConfigData::kCategoriesFileName,
