@@ -346,6 +346,24 @@ void LoopbackServer::drop(const std::string& path, std::string bodyStart,
                    });
 }
 
+void LoopbackServer::announce(const std::string& path, std::string body,
+                              std::string announcedLength) {
+    auto shared = std::make_shared<const std::string>(std::move(body));
+    m_state->route(path,
+                   [shared, announcedLength](const httplib::Request&, httplib::Response& out) {
+                       out.set_header("Content-Length", announcedLength);
+                       // A provider without a length adds no Content-Length of its own;
+                       // returning false closes the connection.
+                       out.set_content_provider(
+                           "text/html", [shared](std::size_t offset, httplib::DataSink& sink) {
+                               if (offset == 0 && !shared->empty()) {
+                                   return sink.write(shared->data(), shared->size());
+                               }
+                               return false;
+                           });
+                   });
+}
+
 void LoopbackServer::large(const std::string& path, std::size_t size) {
     m_state->route(path, [size](const httplib::Request&, httplib::Response& out) {
         out.set_content_provider(

@@ -91,6 +91,10 @@ public:
     // Announces `announcedLength` body bytes, sends `bodyStart` and closes the
     // connection.
     void drop(const std::string& path, std::string bodyStart, std::size_t announcedLength);
+    // Sends `body` under the Content-Length header `announcedLength` as it is
+    // written (it may hold any text, a number too large for any type
+    // included), then closes the connection.
+    void announce(const std::string& path, std::string body, std::string announcedLength);
     // A body of `size` bytes, largeBody(size), made as it is sent.
     void large(const std::string& path, std::size_t size);
     static std::string largeBody(std::size_t size);
