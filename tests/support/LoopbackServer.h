@@ -77,6 +77,9 @@ public:
 
     // Answers `response`.
     void respond(const std::string& path, Response response);
+    // Answers `response` for every path that starts with `prefix` and has no
+    // script of its own (the longest prefix wins).
+    void respondUnder(const std::string& prefix, Response response);
     // Answers `status` with a Location header (absolute, relative, or back
     // to the path itself for a loop) and an empty body.
     void redirect(const std::string& path, const std::string& location, int status = 302);
