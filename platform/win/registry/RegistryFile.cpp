@@ -1,6 +1,7 @@
 #include "platform/win/registry/RegistryFile.h"
 
 #include "platform/fs/WriteFileAtomically.h"
+#include "platform/xml/XmlEntityRefusal.h"
 
 #include <cerrno>
 #include <charconv>
@@ -24,6 +25,11 @@ struct XmlDocDeleter {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocDeleter>;
+
+struct XmlParserCtxtDeleter {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+using XmlParserCtxtPtr = std::unique_ptr<xmlParserCtxt, XmlParserCtxtDeleter>;
 
 struct XmlCharDeleter {
     void operator()(xmlChar* text) const { xmlFree(text); }
@@ -307,8 +313,16 @@ RegistryFile::LoadResult RegistryFile::Load(const std::string& path, RegistryHiv
     XmlDocPtr doc;
     {
         QuietXmlErrors quiet;
-        doc.reset(xmlReadMemory(content.data(), static_cast<int>(content.size()), path.c_str(),
-                                nullptr, XML_PARSE_NONET));
+        XmlParserCtxtPtr parser(xmlNewParserCtxt());
+        if (!parser) {
+            return LoadResult::Unreadable;
+        }
+        const xml::detail::XmlEntityRefusal refusal(parser.get());
+        doc.reset(xmlCtxtReadMemory(parser.get(), content.data(), static_cast<int>(content.size()),
+                                    path.c_str(), nullptr, XML_PARSE_NONET));
+        if (refusal.refused()) {
+            return LoadResult::Corrupt;
+        }
     }
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (root == nullptr || !IsElement(root, kRoot)) {
