@@ -62,6 +62,8 @@ TEST_F(CSafeXmlFileTest, AFileThatDoesNotLoadIsNeitherChangedNorWritten) {
         {"missing", nullptr},
         {"not well-formed", "<config><states><state name=\"cut off"},
         {"empty", ""},
+        {"declaring entities",
+         "<!DOCTYPE config [<!ENTITY a 'aaaa'><!ENTITY b '&a;&a;&a;&a;'>]><config a=\"&b;\"/>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
