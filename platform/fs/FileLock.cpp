@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace kestrix::fs {
 
@@ -60,6 +61,19 @@ FileLock::~FileLock() {
         // Closing the last descriptor of the open file releases its lock.
         ::close(m_fd);
     }
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
 }
 
 } // namespace kestrix::fs

@@ -345,6 +345,16 @@ RegistryFile::LoadResult RegistryFile::Load(const std::string& path, RegistryHiv
     return LoadResult::Loaded;
 }
 
+bool RegistryFile::MakeFolder(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) {
+        return true;
+    }
+    std::filesystem::create_directories(folder.parent_path(), ec);
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 bool RegistryFile::Save(const std::string& path, const RegistryHives& hives,
                         const std::function<void()>& beforeRename) {
     InitXml();
@@ -352,15 +362,8 @@ bool RegistryFile::Save(const std::string& path, const RegistryHives& hives,
     if (!Serialize(hives, bytes)) {
         return false;
     }
-    std::filesystem::path target(path);
-    std::filesystem::path folder = target.parent_path();
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-        std::filesystem::create_directories(folder.parent_path(), ec);
-        // The store holds the user's settings: keep its folder private.
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
-        }
+    if (!MakeFolder(path)) {
+        return false;
     }
     // Only the user may read the store.
     fs::AtomicWriteOptions options;
