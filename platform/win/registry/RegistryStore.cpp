@@ -7,6 +7,7 @@
 #include <ctime>
 #include <pwd.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -140,18 +141,13 @@ RegistryStore::FileIdentity RegistryStore::FileIdentity::Of(const std::string& p
         identity.device = info.st_dev;
         identity.inode = info.st_ino;
         identity.size = info.st_size;
-        identity.modified = info.st_mtim;
-        identity.changed = info.st_ctim;
+        const auto nanoseconds = [](const timespec& time) {
+            return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+        };
+        identity.modifiedNs = nanoseconds(info.st_mtim);
+        identity.changedNs = nanoseconds(info.st_ctim);
     }
     return identity;
-}
-
-bool RegistryStore::FileIdentity::operator==(const FileIdentity& other) const {
-    const auto same = [](const timespec& a, const timespec& b) {
-        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
-    return exists == other.exists && device == other.device && inode == other.inode &&
-           size == other.size && same(modified, other.modified) && same(changed, other.changed);
 }
 
 void RegistryStore::Reload() {

@@ -4,11 +4,10 @@
 #include "platform/win/registry/RegTypes.h"
 #include "platform/win/registry/RegistryFile.h"
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <time.h>
 
 namespace kestrix {
 
@@ -68,13 +67,13 @@ private:
     // The file as last read or saved: any other file at the path is newer.
     struct FileIdentity {
         bool exists = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified{};
-        timespec changed{};
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        std::int64_t changedNs = 0;
         static FileIdentity Of(const std::string& path);
-        bool operator==(const FileIdentity& other) const;
+        bool operator==(const FileIdentity& other) const = default;
     };
 
     std::mutex m_mutex;
