@@ -1,6 +1,7 @@
 #include "platform/win/registry/RegistryFile.h"
 
 #include "platform/fs/WriteFileAtomically.h"
+#include "platform/xml/XmlTreeHandles.h"
 
 #include <cerrno>
 #include <charconv>
@@ -20,15 +21,8 @@ namespace kestrix::registry {
 
 namespace {
 
-struct XmlDocDeleter {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocDeleter>;
-
-struct XmlCharDeleter {
-    void operator()(xmlChar* text) const { xmlFree(text); }
-};
-using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharDeleter>;
+using xml::detail::XmlCharPtr;
+using xml::detail::XmlDocPtr;
 
 class FileDescriptor {
 public:
