@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/UrlInfo.h"
+#include "platform/com/ComPtr.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,14 +31,14 @@ public:
     // Results reported per engine; the ones after are counted, not reported.
     static constexpr std::uint32_t kMaxReportedResults = 500;
 
-    CEngineState() = default;
+    CEngineState();
     ~CEngineState();
     CEngineState(const CEngineState&) = delete;
     CEngineState& operator=(const CEngineState&) = delete;
 
     // The criteria, with a reference held.
     void SetCriteria(IJobSearchInfo* criteria);
-    IJobSearchInfo* GetCriteria() const { return m_criteria; }
+    IJobSearchInfo* GetCriteria() const { return m_criteria.get(); }
 
     std::string websiteLink;  // the website to run
     std::string siteFilePath; // its site file; empty for the site database
@@ -82,7 +83,7 @@ public:
     bool IsFetchedOrQueued(const std::string& address) const;
 
 private:
-    IJobSearchInfo* m_criteria = nullptr;
+    ComPtr<IJobSearchInfo> m_criteria;
     std::atomic<bool> m_stopped{false};
     std::mutex m_sessionLock;
     inet::Session* m_session = nullptr;
