@@ -101,7 +101,7 @@ std::string CLinkExtractor::PrefixLink(const std::string& href, const _tagUrlInf
         cut = base.rfind('/');
     }
     if (StartsWith(href, "/") || fromRoot) {
-        cut = base.size() > 9 ? base.find('/', 9) : std::string::npos;
+        return base.empty() ? href : inet::Url::rootOf(base) + href;
     }
     if (cut == std::string::npos) {
         if (!base.empty() && base.back() != '/') {
