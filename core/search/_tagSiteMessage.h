@@ -53,9 +53,6 @@ struct _tagSiteMessage {
 
     _tagSiteMessage& operator=(_tagSiteMessage&& other) noexcept = default;
 
-    // Holds a reference to `info` in place of the current criteria.
-    void SetCriteria(IJobSearchInfo* info) { criteria.reset(info); }
-
     // The page text; empty when nothing was fetched.
     const std::string& PageText() const {
         static const std::string empty;
