@@ -53,8 +53,9 @@ struct AtomicWriteError {
 };
 
 // Writes `bytes` to a new file in the folder of `path`, syncs it, renames it over
-// `path` and syncs the folder, so a reader sees the old file or the new one, never a
-// part, and a failure leaves the old file whole and no temporary file behind.
+// `path` (links it there, without `replace`) and syncs the folder, so a reader sees the
+// old file or the new one, never a part, and a failure leaves the old file whole and no
+// temporary file behind.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const AtomicWriteOptions& options = {}, AtomicWriteError* error = nullptr);
 
