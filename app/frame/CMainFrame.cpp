@@ -1,10 +1,11 @@
 #include "app/frame/CMainFrame.h"
 
-#include "app/dialogs/CWebBrowser.h"
 #include "app/frame/CStatusTexts.h"
 #include "app/main/CKestrixApp.h"
 #include "app/main/CUiAdapter.h"
 #include "app/main/IconResources.h"
+#include "app/view/CDlgHiddenBrowser.h"
+#include "app/view/CKestrixView.h"
 #include "app/view/CLiveResultsPage.h"
 #include "core/config/CConfigData.h"
 #include "core/config/CProfile.h"
@@ -43,13 +44,6 @@ CWindowPos::Rect WorkArea() {
     return {area.GetLeft(), area.GetTop(), area.GetRight() + 1, area.GetBottom() + 1};
 }
 
-std::string FileUrl(const std::string& path) {
-    if (path.find(':') != std::string::npos) {
-        return path;
-    }
-    return "file://" + path;
-}
-
 } // namespace
 
 CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
@@ -71,8 +65,8 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
 
     m_client = new wxPanel(this);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_browser = std::make_unique<CWebBrowser>(m_client);
-    row->Add(m_browser->GetWindow(), 1, wxEXPAND);
+    m_view = new CKestrixView(m_client, *this);
+    row->Add(m_view, 1, wxEXPAND);
     // The options work panel's place; its pages come with the panels.
     m_options = new wxPanel(m_client, wxID_ANY, wxDefaultPosition, wxSize(kOptionsWidth, -1));
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -83,7 +77,7 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
     row->Add(m_options, 0, wxEXPAND);
     m_client->SetSizer(row);
 
-    m_livePage = std::make_unique<CLiveResultsPage>(*m_browser);
+    m_livePage = std::make_unique<CLiveResultsPage>(m_view->GetBrowser());
 
     Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
@@ -119,7 +113,6 @@ CMainFrame::~CMainFrame() {
         m_results->CNotifier<CResultsProcessorEvents>::Unregister(this);
     }
     m_livePage.reset();
-    m_browser.reset();
 }
 
 void CMainFrame::CreateMenus() {
@@ -320,8 +313,33 @@ void CMainFrame::ShowOptionsPage(int page) {
     m_client->Layout();
 }
 
-void CMainFrame::Navigate(const std::string& path) {
-    m_browser->Navigate(FileUrl(path));
+void CMainFrame::PostCommand(int commandId) {
+    wxWeakRef<CMainFrame> self(this);
+    CallAfter([self, commandId] {
+        if (self) {
+            wxCommandEvent command(wxEVT_MENU, ToWxId(commandId));
+            self->OnMenuCommand(command);
+        }
+    });
+}
+
+void CMainFrame::SetNavigationText(const std::string& text) {
+    SetStatusText(wxString::FromUTF8(text), kPaneNavigation);
+}
+
+void CMainFrame::OpenInDefaultBrowser(const std::string& url, const std::string& targetFrame) {
+    GetHiddenBrowser().OnBeforeNavigate(url, targetFrame);
+}
+
+CDlgHiddenBrowser& CMainFrame::GetHiddenBrowser() {
+    if (m_hiddenBrowser == nullptr) {
+        m_hiddenBrowser = new CDlgHiddenBrowser(this, *this);
+    }
+    return *m_hiddenBrowser;
+}
+
+CNotifier<CResultsProcessorEvents>* CMainFrame::GetResultsEvents() {
+    return m_app.GetResultsThread();
 }
 
 void CMainFrame::OnUi(std::function<void()> task) {
@@ -343,6 +361,32 @@ void CMainFrame::OnUi(std::function<void()> task) {
 
 void CMainFrame::OnMenuCommand(wxCommandEvent& event) {
     const int id = FromWxId(event.GetId());
+    if (!IsFrameCommand(id) && !m_view->OnCommand(id) &&
+        !m_doc.OnCommand(static_cast<win::UINT>(id))) {
+        event.Skip();
+        return;
+    }
+    RunCommand(id);
+}
+
+bool CMainFrame::IsFrameCommand(int id) {
+    switch (id) {
+    case kCmdExit:
+    case kCmdCategories:
+    case kCmdNewCategory:
+    case kCmdSearchOptions:
+    case kCmdSettings:
+    case kCmdPlugIns:
+    case kCmdToolBar:
+    case CKestrixApp::kCmdHelp:
+    case CKestrixApp::kCmdAbout:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::RunCommand(int id) {
     switch (id) {
     case kCmdExit:
         Close();
@@ -362,25 +406,6 @@ void CMainFrame::OnMenuCommand(wxCommandEvent& event) {
         m_toolBar->Show(!m_toolBar->IsShown());
         Layout();
         return;
-    case kCmdHome:
-        SetStatusIcon({}, 189);
-        Navigate(GetConfigData().GetWebFolder() + "results/default.html");
-        return;
-    case kCmdSearchResults:
-        SetStatusIcon({}, 191);
-        Navigate(GetConfigData().GetWebFolder() + "results/results.html");
-        return;
-    case kCmdLicense:
-        SetStatusIcon({}, 192);
-        Navigate(GetConfigData().GetWebFolder() + "pages/license.html");
-        return;
-    case kCmdPrint:
-    case kCmdPrintPreview:
-        m_browser->Print();
-        return;
-    case CKestrixApp::kCmdPrintSetup:
-        m_browser->PageSetup();
-        return;
     case CKestrixApp::kCmdHelp:
         m_app.ShowHelpContents();
         return;
@@ -389,9 +414,6 @@ void CMainFrame::OnMenuCommand(wxCommandEvent& event) {
         return;
     default:
         break;
-    }
-    if (!m_doc.OnCommand(static_cast<win::UINT>(id))) {
-        event.Skip();
     }
 }
 
@@ -409,26 +431,23 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
             event.Enable(!busy);
         }
         return;
-    case kCmdHome:
-    case kCmdLicense:
-    case kCmdPrint:
-    case kCmdPrintPreview:
-        event.Enable(!busy);
-        return;
-    case kCmdSearchResults:
-        event.Enable(!busy &&
-                     m_browser->GetLocationUrl().find("results.html") == std::string::npos);
-        return;
     case CKestrixDoc::kCmdStartSearch:
     case CKestrixDoc::kCmdStopSearch:
     case kCmdNew:
     case kCmdOpen:
-    case kCmdSaveAs:
         event.Enable(m_doc.IsCommandEnabled(static_cast<win::UINT>(id)));
         return;
     default:
-        event.Skip();
+        break;
     }
+    if (const std::optional<CKestrixView::CommandState> state = m_view->GetCommandState(id)) {
+        event.Enable(state->enabled);
+        if (event.IsCheckable()) {
+            event.Check(state->checked);
+        }
+        return;
+    }
+    event.Skip();
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
@@ -452,9 +471,9 @@ void CMainFrame::OnShowTimer(wxTimerEvent& /*event*/) {
     if (!IsShown()) {
         Show(true);
     }
-    if (!m_browser->GetWindow()->IsShown()) {
+    if (!m_view->IsShown()) {
         CProfile::WriteProfileInt("Statrup", "Count", 1);
-        m_browser->GetWindow()->Show(true);
+        m_view->Show(true);
     }
 }
 
@@ -484,7 +503,7 @@ void CMainFrame::OnSearchStarting(CKestrixDoc* doc) {
 void CMainFrame::OnSearchFinished(CKestrixDoc* /*doc*/, IJobSearchInfo* /*info*/) {
     OnUi([this] {
         ShowIdleMessage();
-        SetStatusIcon({}, 0);
+        SetStatusIcon(std::string(), 0);
     });
 }
 
@@ -496,18 +515,10 @@ void CMainFrame::OnSiteFinished(CKestrixDoc* /*doc*/, long finished, long total)
     OnUi([this, finished, total] { SetProgress(finished, total); });
 }
 
-void CMainFrame::OnHomePageReady(CKestrixDoc* /*doc*/, const std::string& path) {
-    OnUi([this, path] { Navigate(path); });
-}
-
-void CMainFrame::OnResultsPageWritten(CResultsProcessor* /*processor*/, const std::string& path) {
-    OnUi([this, path] { Navigate(path); });
-}
-
 void CMainFrame::OnResultsCompleted(CResultsProcessor* /*processor*/) {
     OnUi([this] {
         ShowIdleMessage();
-        SetStatusIcon({}, 0);
+        SetStatusIcon(std::string(), 0);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frame/CWindowPos.h"
+#include "app/view/CKestrixViewHost.h"
 #include "core/base/CKestrixEventsListener.h"
 #include "core/results/CResultsProcessorEvents.h"
 
@@ -17,10 +18,10 @@ namespace kestrix {
 
 class CKestrixApp;
 class CKestrixDoc;
+class CDlgHiddenBrowser;
 class CKestrixView;
 class CLiveResultsPage;
 class CResultsProcessor;
-class CWebBrowser;
 
 // The program's top-level window: menus, the main tool bar, the status bar
 // with the search panes and the status icon, the options panel's place at the
@@ -29,7 +30,8 @@ class CWebBrowser;
 // UI thread only: events from other threads arrive through the UI adapter.
 class CMainFrame final : public wxFrame,
                          public CKestrixEventsListener,
-                         public CResultsProcessorEvents {
+                         public CResultsProcessorEvents,
+                         public CKestrixViewHost {
 public:
     // Status bar panes.
     enum Pane {
@@ -101,10 +103,11 @@ public:
 
     // The results view; null while the frame shows another kind of view.
     CKestrixView* GetView() const { return m_view; }
-    CWebBrowser& GetBrowser() const { return *m_browser; }
     CLiveResultsPage& GetLivePage() const { return *m_livePage; }
     wxPanel* GetOptionsPanel() const { return m_options; }
     void ShowOptionsPage(int page);
+    // The external-browser launcher, made on first use; owned by the frame.
+    CDlgHiddenBrowser& GetHiddenBrowser();
 
     // --- Listener events (their threads; handed to the UI thread) ---
     void OnAppStarted(CKestrixApp* app) override;
@@ -113,9 +116,14 @@ public:
     void OnSearchFinished(CKestrixDoc* doc, IJobSearchInfo* info) override;
     void OnSiteStarted(CKestrixDoc* doc, long started, long total) override;
     void OnSiteFinished(CKestrixDoc* doc, long finished, long total) override;
-    void OnHomePageReady(CKestrixDoc* doc, const std::string& path) override;
-    void OnResultsPageWritten(CResultsProcessor* processor, const std::string& path) override;
     void OnResultsCompleted(CResultsProcessor* processor) override;
+
+    // --- CKestrixViewHost (UI thread) ---
+    void SetStatusIcon(int iconId, const std::string& tip) override { SetStatusIcon(tip, iconId); }
+    void PostCommand(int commandId) override;
+    void SetNavigationText(const std::string& text) override;
+    void OpenInDefaultBrowser(const std::string& url, const std::string& targetFrame) override;
+    CNotifier<CResultsProcessorEvents>* GetResultsEvents() override;
 
 private:
     void CreateMenus();
@@ -125,7 +133,8 @@ private:
     void SetPaneIcon(wxStaticBitmap* icon, int iconId, const std::string& tip);
     // Runs `task` on the UI thread while the frame lives.
     void OnUi(std::function<void()> task);
-    void Navigate(const std::string& path);
+    void RunCommand(int id);
+    static bool IsFrameCommand(int id);
     void OnMenuCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -138,9 +147,9 @@ private:
     wxPanel* m_client = nullptr;
     wxPanel* m_options = nullptr;
     int m_optionsPage = 0;
-    std::unique_ptr<CWebBrowser> m_browser;
     std::unique_ptr<CLiveResultsPage> m_livePage;
     CKestrixView* m_view = nullptr;
+    CDlgHiddenBrowser* m_hiddenBrowser = nullptr;
     wxStaticBitmap* m_sitesIcon = nullptr;
     wxStaticBitmap* m_statesIcon = nullptr;
     wxStaticBitmap* m_statusIconWindow = nullptr;

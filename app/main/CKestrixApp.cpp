@@ -114,8 +114,13 @@ void CKestrixApp::OnSecondInstance(const std::string& documentPath) {
     m_frame->OpenDocumentPath(documentPath);
 }
 
-void CKestrixApp::CreateImageList() {
-    m_smallIcons = std::make_unique<wxImageList>(kSmallIconSize, kSmallIconSize, true, 10);
+void CKestrixApp::CreateImageList() { SmallIcons(); }
+
+wxImageList& CKestrixApp::SmallIcons() {
+    if (!m_smallIcons) {
+        m_smallIcons = std::make_unique<wxImageList>(kSmallIconSize, kSmallIconSize, true, 10);
+    }
+    return *m_smallIcons;
 }
 
 void CKestrixApp::CreateMaintenance() {
@@ -319,18 +324,15 @@ void CKestrixApp::FireRefreshCategories() {
 // --- Icons, help, About ---
 
 wxIcon CKestrixApp::GetSmallIcon(int iconId) {
-    if (!m_smallIcons) {
-        CreateImageList();
-    }
     auto found = m_iconCache.find(iconId);
     if (found == m_iconCache.end()) {
         const wxBitmap bitmap = LoadIconResource(iconId, kSmallIconSize);
         if (!bitmap.IsOk()) {
             return wxIcon();
         }
-        found = m_iconCache.emplace(iconId, m_smallIcons->Add(bitmap)).first;
+        found = m_iconCache.emplace(iconId, SmallIcons().Add(bitmap)).first;
     }
-    return m_smallIcons->GetIcon(found->second);
+    return SmallIcons().GetIcon(found->second);
 }
 
 int CKestrixApp::GetCachedIconCount() const {

@@ -167,6 +167,7 @@ protected:
 
 private:
     bool LoadHelp();
+    wxImageList& SmallIcons();
 
     std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<CMaintenanceCenter> m_maintenance;

@@ -3,9 +3,11 @@
 #include "app/main/CKestrixApp.h"
 #include "app/main/CUiAdapter.h"
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 #include <wx/image.h>
+#include <wx/window.h>
 
 namespace kestrix {
 
@@ -18,8 +20,20 @@ CKestrixWxApp::~CKestrixWxApp() {
     }
 }
 
+namespace {
+// A polite end (logout, kill): the main window closes as if the user closed it.
+// Called from the wx loop, not from the signal itself.
+void CloseOnSignal(int /*signal*/) {
+    if (wxWindow* top = wxTheApp->GetTopWindow()) {
+        top->Close(true);
+    }
+}
+} // namespace
+
 bool CKestrixWxApp::OnInit() {
     wxInitAllImageHandlers();
+    SetSignalHandler(SIGTERM, CloseOnSignal);
+    SetSignalHandler(SIGINT, CloseOnSignal);
     SetAppName(CKestrixApp::kAppName);
     m_adapter = std::make_unique<CUiAdapter>(this);
     m_app = std::make_unique<CKestrixApp>();

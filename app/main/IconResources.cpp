@@ -16,13 +16,13 @@ struct IconLook {
     bool square;
 };
 
-// 128 program, 129 shell command, 138 attention, 179 printing, 181 searching,
-// 182 browsing, 189 home, 191 results, 192 licence, 194 stopped.
+// 128 program, 129 shell command, 138 attention, 178 starting the browser, 179 printing, 181
+// searching, 182 browsing, 189 home, 191 results, 192 licence, 194 stopped.
 constexpr IconLook kIcons[] = {
     {128, 0x00A05000, "K", false}, {129, 0x00008000, ">", false}, {138, 0x0000A0F0, "!", false},
-    {179, 0x00606060, "P", true},  {181, 0x00C07000, "S", false}, {182, 0x00808000, "B", false},
-    {189, 0x00408000, "H", true},  {191, 0x00804000, "R", true},  {192, 0x00404080, "L", true},
-    {194, 0x000000C0, "X", true},
+    {178, 0x00808000, "W", false}, {179, 0x00606060, "P", true},  {181, 0x00C07000, "S", false},
+    {182, 0x00808000, "B", false}, {189, 0x00408000, "H", true},  {191, 0x00804000, "R", true},
+    {192, 0x00404080, "L", true},  {194, 0x000000C0, "X", true},
 };
 
 } // namespace
