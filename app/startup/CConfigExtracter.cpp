@@ -200,7 +200,8 @@ bool CConfigExtracter::Unpack(unsigned int id, const char* member, const std::st
         unzipper.CloseZip();
     }
     ::unlink(zip.c_str());
-    const std::string staged = unpacked + "/" + member;
+    // The archive's top folder is named as the folder it becomes below the root.
+    const std::string staged = unpacked + "/" + WithoutSlash(member);
     if (!extracted || !IsFolder(staged)) {
         return false;
     }
@@ -242,7 +243,8 @@ bool CConfigExtracter::DeployConfigFolder() {
         }
 
         const bool unpacked = Unpack(
-            kResourceDefaultConfig, kConfigMember, configFolder, [&](const std::string& staged) {
+            kResourceDefaultConfig, CConfigData::kConfigFolderName, configFolder,
+            [&](const std::string& staged) {
                 const std::string fresh = staged + "/";
                 if (!oldSettings.empty()) {
                     CSettingsMerger::MergeCategories(oldSettings + CConfigData::kCategoriesFileName,
@@ -284,7 +286,7 @@ bool CConfigExtracter::DeployWebFolder() {
         if (StampStored(profile::kWebFolderDeployed) && IsFolder(WithoutSlash(webFolder))) {
             return false;
         }
-        if (!Unpack(kResourceWebFolder, kWebMember, webFolder, nullptr)) {
+        if (!Unpack(kResourceWebFolder, CConfigData::kWebFolderName, webFolder, nullptr)) {
             return false;
         }
         StoreStamp(profile::kWebFolderDeployed);

@@ -37,9 +37,6 @@ public:
     static constexpr const char* kProviderName = "Morvane Organization L.L.C.";
     // An old-format category list in the program's folder, converted once.
     static constexpr const char* kOldCategoryList = "categories";
-    // The archives' top folders.
-    static constexpr const char* kConfigMember = "Config";
-    static constexpr const char* kWebMember = "web";
     // Work item code of the deployment work item.
     static constexpr win::WPARAM kWorkDeploy = 0;
 
@@ -95,7 +92,7 @@ public:
 
 private:
     // Unpacks archive `id` in a private folder under the root, lets `prepare` finish
-    // the unpacked member folder, then puts it in place at `target`. False, with
+    // its top folder `member` ("Config/", "Web/"), then puts it in place at `target`. False, with
     // nothing put in place, when any step fails.
     bool Unpack(unsigned int id, const char* member, const std::string& target,
                 const std::function<void(const std::string& staged)>& prepare);

@@ -1,5 +1,6 @@
 #include "app/startup/CDlgInetCheck.h"
 
+#include <algorithm>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -54,8 +55,14 @@ CDlgInetCheck::~CDlgInetCheck() {
 }
 
 int CDlgInetCheck::ShowModal() {
+    if (!m_flow) {
+        return wxID_CANCEL; // the checks ran once already
+    }
     m_flow->Start();
-    return wxDialog::ShowModal();
+    const int result = wxDialog::ShowModal();
+    // Done with the maintenance object: the window may outlive it from here on.
+    m_flow.reset();
+    return result;
 }
 
 void CDlgInetCheck::SetCaption(const std::string& caption) {

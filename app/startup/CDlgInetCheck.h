@@ -33,7 +33,8 @@ public:
     CDlgInetCheck(wxWindow* parent, CMaintenanceCenter& center, CConfigExtracter* deployment);
     ~CDlgInetCheck() override;
 
-    // Starts the checks, then runs the dialog.
+    // Starts the checks, then runs the dialog; once only. When it returns, the dialog
+    // has left the maintenance object's listeners.
     int ShowModal() override;
 
     // The view, on the UI thread.
@@ -43,6 +44,7 @@ public:
     void ShowError(const std::string& text) override;
     void EndDialog(bool ok) override;
 
+    // Until ShowModal returns.
     CInetCheckFlow& GetFlow() { return *m_flow; }
     wxButton* GetCloseButton() const { return m_close; }
     wxStaticText* GetStatus() const { return m_status; }
@@ -52,7 +54,8 @@ private:
     wxStaticText* m_status = nullptr;
     wxGauge* m_progress = nullptr;
     wxButton* m_close = nullptr;
-    // Destroyed before the window: it waits until no pool thread is inside it.
+    // Gone once ShowModal returns, at the latest with the window: it waits until no pool
+    // thread is inside it.
     std::unique_ptr<CInetCheckFlow> m_flow;
 };
 

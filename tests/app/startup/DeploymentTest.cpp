@@ -364,6 +364,18 @@ TEST_F(Deployment, LeftoverOldFolderIsFoldedBackBeforeTheNextUpgrade) {
     EXPECT_FALSE(fs::exists(m_root / "Config1"));
 }
 
+// When the old folder cannot be moved aside (here a file stands in Config1's place),
+// the defaults go over it file by file, and the user's settings are merged from it.
+TEST_F(Deployment, UnmovableOldFolderIsStillMerged) {
+    WriteOldConfig();
+    m_tmp.write("Kestrix/Config1", "in the way");
+    EXPECT_TRUE(ExtracterWithTestDefaults()->DeployConfigFolder());
+    EXPECT_EQ(Sites(m_root / "Config/kestrix.categories.xml").size(), 6u);
+    EXPECT_EQ(m_tmp.read("Kestrix/Config/newsitetemplate.xml"), kTemplate);
+    EXPECT_EQ(m_tmp.read("Kestrix/Config/Sites/own.xml"), "<kestrixweb/>");
+    EXPECT_EQ(m_tmp.read("Kestrix/Config1"), "in the way");
+}
+
 TEST_F(Deployment, OldCategoryListIsDeletedOnlyOnceConverted) {
     m_tmp.write("Kestrix/Bin/categories", "Category:Old Favourites\nalpha\n");
     auto extracter = Extracter();

@@ -25,20 +25,22 @@ protected:
 
 TEST_F(CheckDialog, EndsWithOkOnceTheSystemIsVerified) {
     CMaintenanceCenter center("", m_pool.GetPool());
-    auto* dialog = new CDlgInetCheck(nullptr, center, nullptr);
+    CDlgInetCheck dialogWindow(nullptr, center, nullptr);
+    CDlgInetCheck* dialog = &dialogWindow;
     dialog->GetFlow().SetPause(std::chrono::milliseconds(0));
     EXPECT_EQ(dialog->ShowModal(), wxID_OK);
     EXPECT_EQ(dialog->GetTitle(), "System Update");
     EXPECT_EQ(dialog->GetStatus()->GetLabel(), "System Verified Successfully");
     EXPECT_EQ(dialog->GetProgress()->GetValue(), 100);
     EXPECT_FALSE(dialog->GetCloseButton()->IsShown());
-    dialog->Destroy();
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL); // once only
 }
 
 TEST_F(CheckDialog, ErrorShowsCloseWhichEndsWithCancel) {
     CMaintenanceCenter center("", m_pool.GetPool());
     center.SetSystemCheck([] { return false; });
-    auto* dialog = new CDlgInetCheck(nullptr, center, nullptr);
+    CDlgInetCheck dialogWindow(nullptr, center, nullptr);
+    CDlgInetCheck* dialog = &dialogWindow;
     dialog->GetFlow().SetPause(std::chrono::milliseconds(0));
     const int statusHeight = dialog->GetStatus()->GetSize().GetHeight();
 
@@ -66,7 +68,6 @@ TEST_F(CheckDialog, ErrorShowsCloseWhichEndsWithCancel) {
                          "The program cannot run without them.");
     EXPECT_FALSE(progressShown);
     EXPECT_GE(errorHeight, 3 * statusHeight);
-    dialog->Destroy();
 }
 
 } // namespace
