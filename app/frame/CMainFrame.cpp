@@ -1,6 +1,7 @@
 #include "app/frame/CMainFrame.h"
 
 #include "app/frame/CStatusTexts.h"
+#include "app/frame/CToolBarSearchFor.h"
 #include "app/main/CKestrixApp.h"
 #include "app/main/CUiAdapter.h"
 #include "app/main/IconResources.h"
@@ -76,6 +77,12 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
     m_options->SetSizer(column);
     row->Add(m_options, 0, wxEXPAND);
     m_client->SetSizer(row);
+    // The search tool bar under the main one, above the view.
+    m_searchBar = new CToolBarSearchFor(this, m_doc, GetConfigData().GetConfigFile());
+    auto* frameColumn = new wxBoxSizer(wxVERTICAL);
+    frameColumn->Add(m_searchBar, 0, wxEXPAND);
+    frameColumn->Add(m_client, 1, wxEXPAND);
+    SetSizer(frameColumn);
 
     m_livePage = std::make_unique<CLiveResultsPage>(m_view->GetBrowser());
 

@@ -22,6 +22,7 @@ class CDlgHiddenBrowser;
 class CKestrixView;
 class CLiveResultsPage;
 class CResultsProcessor;
+class CToolBarSearchFor;
 
 // The program's top-level window: menus, the main tool bar, the status bar
 // with the search panes and the status icon, the options panel's place at the
@@ -103,6 +104,7 @@ public:
 
     // The results view; null while the frame shows another kind of view.
     CKestrixView* GetView() const { return m_view; }
+    CToolBarSearchFor* GetSearchBar() const { return m_searchBar; }
     CLiveResultsPage& GetLivePage() const { return *m_livePage; }
     wxPanel* GetOptionsPanel() const { return m_options; }
     void ShowOptionsPage(int page);
@@ -144,6 +146,7 @@ private:
     CKestrixDoc& m_doc;
     std::unique_ptr<CWindowPos> m_placement;
     wxToolBar* m_toolBar = nullptr;
+    CToolBarSearchFor* m_searchBar = nullptr;
     wxPanel* m_client = nullptr;
     wxPanel* m_options = nullptr;
     int m_optionsPage = 0;
