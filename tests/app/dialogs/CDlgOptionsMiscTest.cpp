@@ -195,5 +195,45 @@ TEST_F(MiscTabTest, HistoryStringsJoinTheList) {
     EXPECT_FALSE(ApplyEnabled());
 }
 
+// The two browser boxes exclude each other; Apply stores the choice.
+TEST_F(MiscTabTest, BrowserBoxesExcludeEachOther) {
+    Open(ConfigWithStrings(1));
+    auto* defaultBrowser = Control<wxCheckBox>(CDlgOptionsMisc::kIdDefaultBrowser);
+    auto* ownBrowser = Control<wxCheckBox>(CDlgOptionsMisc::kIdOwnBrowser);
+    EXPECT_TRUE(defaultBrowser->GetValue());
+    EXPECT_TRUE(defaultBrowser->IsEnabled());
+    ASSERT_TRUE(ownBrowser->IsShown()); // the program's own browser is never the default
+    EXPECT_FALSE(ownBrowser->GetValue());
+
+    Click(ownBrowser);
+    EXPECT_TRUE(ownBrowser->GetValue());
+    EXPECT_FALSE(defaultBrowser->GetValue());
+    Click(Control<wxButton>(CDlgOptionsMisc::kIdApply));
+    GetConfigData().GetBrowserInfo().ForgetSetting();
+    EXPECT_FALSE(GetConfigData().GetBrowserInfo().UseDefaultBrowser());
+
+    Click(defaultBrowser);
+    EXPECT_TRUE(defaultBrowser->GetValue());
+    EXPECT_FALSE(ownBrowser->GetValue());
+}
+
+TEST_F(MiscTabTest, ASearchDisablesWhatItReads) {
+    Open(ConfigWithStrings(1));
+    const int ids[] = {CDlgOptionsMisc::kIdTimeout, CDlgOptionsMisc::kIdSelectAll,
+                       CDlgOptionsMisc::kIdDeselectAll, CDlgOptionsMisc::kIdList,
+                       CDlgOptionsMisc::kIdAutoStart};
+    m_tab->OnSearchStarting(m_doc.get());
+    PumpFor(50ms);
+    for (int id : ids) {
+        EXPECT_FALSE(m_tab->FindWindow(id)->IsEnabled()) << id;
+    }
+    EXPECT_TRUE(Control<wxCheckBox>(CDlgOptionsMisc::kIdDefaultBrowser)->IsEnabled());
+    m_tab->OnSearchDone(m_doc.get());
+    PumpFor(50ms);
+    for (int id : ids) {
+        EXPECT_TRUE(m_tab->FindWindow(id)->IsEnabled()) << id;
+    }
+}
+
 } // namespace
 } // namespace kestrix::test

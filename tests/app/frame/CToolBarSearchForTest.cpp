@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
@@ -114,6 +115,35 @@ TEST(ToolBarSearchFor, BoxesFollowAChangedConfiguration) {
     EXPECT_EQ(box->GetString(0), "cook");
     EXPECT_EQ(box->GetValue(), "");
     EXPECT_EQ(f.bar->GetSearchTypeBox()->GetStringSelection(), "using And");
+}
+
+// At closing the whole box is kept: the string typed last is saved as the selected one.
+TEST(ToolBarSearchFor, ClosingSavesTheTypedString) {
+    SearchWindowFixture f;
+    wxComboBox* box = f.bar->GetSearchForBox();
+    ASSERT_TRUE(f.Pump([&] { return box->GetCount() == 2; }));
+    f.frame->Raise();
+    box->SetFocus();
+    box->SelectAll();
+    f.PumpFor(100ms);
+    wxUIActionSimulator().Text("cook");
+    f.PumpFor(100ms);
+    f.bar->GetSearchTypeBox()->SetSelection(0);
+    wxCommandEvent pick(wxEVT_CHOICE, f.bar->GetSearchTypeBox()->GetId());
+    pick.SetInt(0);
+    pick.SetEventObject(f.bar->GetSearchTypeBox());
+    f.bar->GetSearchTypeBox()->ProcessWindowEvent(pick);
+
+    f.bar->OnAppClosing();
+    xml::XmlDocument config;
+    ASSERT_TRUE(config.loadFile(f.ConfigFile()));
+    std::vector<std::string> strings;
+    for (const xml::XmlNode& node : config.node().selectNodes("//searchString").nodes()) {
+        strings.push_back(node.attribute("value") + "=" + node.attribute("selected"));
+    }
+    EXPECT_EQ(strings, (std::vector<std::string>{"welder=0", "driver=0", "cook=1"}));
+    EXPECT_TRUE(
+        config.node().selectSingleNode("//searchType/option[@value = '0'][@selected = '1']"));
 }
 
 } // namespace
