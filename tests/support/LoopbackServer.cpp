@@ -196,6 +196,9 @@ void LoopbackServer::start() {
         return new httplib::ThreadPool(kWorkerThreads);
     };
     state.server.set_keep_alive_timeout(1);
+    // Without it, an answer on a reused connection waits for the client's delayed
+    // acknowledgement (about 40 ms) before its last piece leaves.
+    state.server.set_tcp_nodelay(true);
     const auto handler = [&state](const httplib::Request& request, httplib::Response& response) {
         state.handle(request, response);
     };
