@@ -15,40 +15,51 @@ CNotifierBase::~CNotifierBase() {
     for (Node* node : m_nodes) {
         delete node;
     }
-}
-
-int CNotifierBase::RegisterEntry(void* key, const CNotifierEventsBase* events) {
-    std::lock_guard<std::mutex> lk(m_lock);
-    const auto it =
-        std::find_if(m_nodes.begin(), m_nodes.end(), [&](const Node* n) { return n->key == key; });
-    if (it != m_nodes.end()) {
-        return static_cast<int>(it - m_nodes.begin());
-    }
-    m_nodes.push_back(new Node{key, events, ++m_lastSequence});
-    return static_cast<int>(m_nodes.size() - 1);
-}
-
-void CNotifierBase::ReleaseNode(Node* node) {
-    if (node->pins == 0 && node->removed.load(std::memory_order_relaxed)) {
+    for (Node* node : m_retired) {
         delete node;
     }
 }
 
-void CNotifierBase::RemoveNode(std::size_t index) {
-    Node* node = m_nodes[index];
-    m_nodes.erase(m_nodes.begin() + static_cast<std::ptrdiff_t>(index));
+std::vector<CNotifierBase::Node*>::iterator CNotifierBase::FindNode(void* key) {
+    const auto found = m_byKey.find(key);
+    if (found == m_byKey.end()) {
+        return m_nodes.end();
+    }
+    return std::lower_bound(m_nodes.begin(), m_nodes.end(), found->second->sequence,
+                            [](const Node* n, int sequence) { return n->sequence < sequence; });
+}
+
+int CNotifierBase::RegisterEntry(void* key, const CNotifierEventsBase* events) {
+    std::lock_guard<std::mutex> lk(m_lock);
+    const auto it = FindNode(key);
+    if (it != m_nodes.end()) {
+        return static_cast<int>(it - m_nodes.begin());
+    }
+    auto* node = new Node{key, events, ++m_lastSequence};
+    m_nodes.push_back(node);
+    m_byKey.emplace(key, node);
+    return static_cast<int>(m_nodes.size() - 1);
+}
+
+void CNotifierBase::RemoveNode(std::vector<Node*>::iterator at) {
+    Node* node = *at;
+    m_nodes.erase(at);
+    m_byKey.erase(node->key);
     node->removed.store(true, std::memory_order_seq_cst);
-    ReleaseNode(node);
+    if (m_batchedFanOuts > 0) {
+        m_retired.push_back(node);
+    } else {
+        delete node;
+    }
 }
 
 int CNotifierBase::UnregisterEntry(void* key) {
     std::unique_lock<std::mutex> lk(m_lock);
     int index = -1;
-    const auto it =
-        std::find_if(m_nodes.begin(), m_nodes.end(), [&](const Node* n) { return n->key == key; });
+    const auto it = FindNode(key);
     if (it != m_nodes.end()) {
         index = static_cast<int>(it - m_nodes.begin());
-        RemoveNode(static_cast<std::size_t>(index));
+        RemoveNode(it);
     }
     const std::thread::id self = std::this_thread::get_id();
     const auto insideFrom = [&](bool own) {
@@ -94,9 +105,9 @@ bool CNotifierBase::NextEntry(int& position, void*& key) {
     auto it = std::upper_bound(m_nodes.begin(), m_nodes.end(), position,
                                [](int sequence, const Node* n) { return sequence < n->sequence; });
     while (it != m_nodes.end() && !(*it)->events->HasMarker()) {
-        const auto index = static_cast<std::size_t>(it - m_nodes.begin());
-        RemoveNode(index);
-        it = m_nodes.begin() + static_cast<std::ptrdiff_t>(index);
+        const auto index = it - m_nodes.begin();
+        RemoveNode(it);
+        it = m_nodes.begin() + index;
     }
     if (it == m_nodes.end()) {
         return false;
@@ -118,26 +129,43 @@ void CNotifierBase::EndFanOut(const int& position) {
 
 bool CNotifierBase::ContainsEntry(void* key) const {
     std::lock_guard<std::mutex> lk(m_lock);
-    return std::any_of(m_nodes.begin(), m_nodes.end(),
-                       [&](const Node* n) { return n->key == key; });
+    return m_byKey.count(key) != 0;
 }
 
 // --- Batched fan-out ---
+
+void CNotifierBase::EndBatchedFanOut(Node* const* batch, std::size_t count) {
+    // Entries whose marker a fan-out found gone are dropped here, under the lock.
+    for (std::size_t i = 0; i < count; ++i) {
+        Node* node = batch[i];
+        if (node->damaged.load(std::memory_order_relaxed) &&
+            !node->removed.load(std::memory_order_relaxed)) {
+            RemoveNode(FindNode(node->key));
+        }
+    }
+}
 
 CNotifierBase::FanOut::FanOut(CNotifierBase& list)
     : m_list(list) {
     m_hold.thread = std::this_thread::get_id();
     std::lock_guard<std::mutex> lk(m_list.m_lock);
     m_list.m_holds.push_back(&m_hold);
+    ++m_list.m_batchedFanOuts;
 }
 
 CNotifierBase::FanOut::~FanOut() {
     Leave();
     std::lock_guard<std::mutex> lk(m_list.m_lock);
-    Unpin();
+    m_list.EndBatchedFanOut(m_batch, m_count);
     const auto it = std::find(m_list.m_holds.begin(), m_list.m_holds.end(), &m_hold);
     if (it != m_list.m_holds.end()) {
         m_list.m_holds.erase(it);
+    }
+    if (--m_list.m_batchedFanOuts == 0) {
+        for (Node* node : m_list.m_retired) {
+            delete node;
+        }
+        m_list.m_retired.clear();
     }
 }
 
@@ -153,32 +181,15 @@ void CNotifierBase::FanOut::Leave() {
     }
 }
 
-void CNotifierBase::FanOut::Unpin() {
-    for (std::size_t i = 0; i < m_count; ++i) {
-        Node* node = m_batch[i];
-        --node->pins;
-        if (node->damaged.load(std::memory_order_relaxed) &&
-            !node->removed.load(std::memory_order_relaxed)) {
-            const auto it = std::find(m_list.m_nodes.begin(), m_list.m_nodes.end(), node);
-            if (it != m_list.m_nodes.end()) {
-                m_list.RemoveNode(static_cast<std::size_t>(it - m_list.m_nodes.begin()));
-                continue;
-            }
-        }
-        m_list.ReleaseNode(node);
-    }
-    m_count = 0;
-    m_next = 0;
-}
-
 bool CNotifierBase::FanOut::Refill() {
     std::lock_guard<std::mutex> lk(m_list.m_lock);
-    Unpin();
-    std::vector<Node*>& nodes = m_list.m_nodes;
+    m_list.EndBatchedFanOut(m_batch, m_count);
+    m_count = 0;
+    m_next = 0;
+    const std::vector<Node*>& nodes = m_list.m_nodes;
     auto it = std::upper_bound(nodes.begin(), nodes.end(), m_lastSequence,
                                [](int sequence, const Node* n) { return sequence < n->sequence; });
     for (; it != nodes.end() && m_count < kBatch; ++it) {
-        ++(*it)->pins;
         m_batch[m_count++] = *it;
     }
     if (m_count == 0) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrix {
@@ -30,13 +31,12 @@ public:
     void SetEnabled(bool on) { enabled.store(on, std::memory_order_release); }
 
 private:
-    // A listed listener. A node taken into a fan-out's batch is pinned, so it
-    // outlives its removal from the list until that batch lets it go.
+    // A listed listener. A node removed while batched fan-outs run is retired,
+    // not freed, until none runs: a batch may still hold it.
     struct Node {
         void* key;
         const CNotifierEventsBase* events;
         int sequence;
-        int pins = 0;                     // under the lock
         std::atomic<bool> removed{false}; // set under the lock, read by fan-outs without it
         std::atomic<bool> damaged{false}; // its marker was found gone by a fan-out
     };
@@ -64,10 +64,8 @@ protected:
         void* Next();
 
     private:
-        static constexpr std::size_t kBatch = 32;
+        static constexpr std::size_t kBatch = 128;
         void Leave();
-        // Under the list's lock: lets go of the batch taken before.
-        void Unpin();
         bool Refill();
 
         CNotifierBase& m_list;
@@ -86,16 +84,20 @@ protected:
 
 private:
     // Under the lock.
-    void RemoveNode(std::size_t index);
-    void ReleaseNode(Node* node);
+    std::vector<Node*>::iterator FindNode(void* key);
+    void RemoveNode(std::vector<Node*>::iterator at);
+    void EndBatchedFanOut(Node* const* batch, std::size_t count);
     void ReleaseHold(const int* position);
     // Wakes Unregister calls waiting for a hold to be left.
     void NotifyLeft();
 
     mutable std::mutex m_lock;
     std::condition_variable m_left;
-    std::atomic<int> m_waiters{0}; // threads inside UnregisterEntry waiting for a hold
-    std::vector<Node*> m_nodes;    // listed, in rising sequence (order of registration)
+    std::atomic<int> m_waiters{0};            // threads inside UnregisterEntry waiting for a hold
+    std::vector<Node*> m_nodes;               // listed, in rising sequence (order of registration)
+    std::unordered_map<void*, Node*> m_byKey; // the same nodes
+    std::vector<Node*> m_retired;             // removed while batched fan-outs ran
+    int m_batchedFanOuts = 0;
     std::vector<Hold*> m_holds;
     int m_lastSequence = 0;
 };
