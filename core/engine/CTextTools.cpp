@@ -3,14 +3,67 @@
 #include "platform/text/AsciiText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace kestrix {
 
 namespace {
+
 constexpr bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+std::uint64_t Load(const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Whether a word may hold a tab, line feed or carriage return: whether it holds a byte
+// below 0x0E, as other control bytes are too.
+bool MayHoldBreak(std::uint64_t word) {
+    return ((word - kOnes * 0x0E) & ~word & (kOnes * 0x80)) != 0;
+}
+
+bool IsBreak(char c) {
+    return c == '\r' || c == '\n' || c == '\t';
+}
+
+// Hands `emit` every run of the text between tabs, line feeds and carriage returns,
+// in order; the runs are found a word at a time.
+template <class Emit> void ForEachRunWithoutBreaks(std::string_view text, Emit&& emit) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t read = 0;
+    while (read < size) {
+        std::size_t run = read;
+        for (;;) {
+            while (run + 8 <= size && !MayHoldBreak(Load(data + run))) {
+                run += 8;
+            }
+            const std::size_t stop = std::min(size, run + 8);
+            while (run < stop && !IsBreak(data[run])) {
+                ++run;
+            }
+            if (run == size || IsBreak(data[run])) {
+                break;
+            }
+            // Another control byte set the word test off: go on a word at a time.
+        }
+        if (run > read) {
+            emit(read, run - read);
+        }
+        read = run;
+        while (read < size && IsBreak(data[read])) {
+            ++read;
+        }
+    }
+}
+
 } // namespace
 
 std::size_t CTextTools::ReplaceAll(std::string& text, std::string_view what,
@@ -126,13 +179,39 @@ std::vector<std::string> CTextTools::Split(std::string_view text, std::string_vi
 }
 
 std::size_t CTextTools::CountCharacters(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    const auto continues = [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    };
+    std::size_t continuing = 0;
+    std::size_t pos = 0;
+    for (; pos + 8 <= text.size(); pos += 8) {
+        // Continuation bytes are 10xxxxxx: the top bit set, the next one clear.
+        const std::uint64_t word = Load(text.data() + pos);
+        continuing += static_cast<std::size_t>(std::popcount(word & ~(word << 1) & (kOnes * 0x80)));
+    }
+    continuing += static_cast<std::size_t>(
+        std::count_if(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), continues));
+    return text.size() - continuing;
 }
 
 void CTextTools::RemoveLineBreaksAndTabs(std::string& text) {
-    std::erase_if(text, [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
+    std::size_t written = 0;
+    ForEachRunWithoutBreaks(text, [&](std::size_t from, std::size_t length) {
+        if (written != from) {
+            std::memmove(text.data() + written, text.data() + from, length);
+        }
+        written += length;
+    });
+    text.resize(written);
+}
+
+std::string CTextTools::WithoutLineBreaksAndTabs(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    ForEachRunWithoutBreaks(text, [&](std::size_t from, std::size_t length) {
+        out.append(text.data() + from, length);
+    });
+    return out;
 }
 
 } // namespace kestrix

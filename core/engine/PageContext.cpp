@@ -9,6 +9,7 @@ _tagPageContext::_tagPageContext(const _tagPageContext& other)
     , session(other.session)
     , request(other.request)
     , pageBuffer(other.pageBuffer)
+    , page(other.page)
     , text(other.text)
     , tickCount(other.tickCount) {
     SetCriteria(other.criteria);
@@ -20,6 +21,7 @@ _tagPageContext& _tagPageContext::operator=(const _tagPageContext& other) {
         session = other.session;
         request = other.request;
         pageBuffer = other.pageBuffer;
+        page = other.page;
         text = other.text;
         tickCount = other.tickCount;
         SetCriteria(other.criteria);
