@@ -3,9 +3,12 @@
 #include "platform/text/AsciiText.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestrix {
 
@@ -23,37 +26,50 @@ std::uint64_t Load(const char* at) {
     return word;
 }
 
-// Whether a word may hold a tab, line feed or carriage return: whether it holds a byte
-// below 0x0E, as other control bytes are too.
-bool MayHoldBreak(std::uint64_t word) {
-    return ((word - kOnes * 0x0E) & ~word & (kOnes * 0x80)) != 0;
-}
-
 bool IsBreak(char c) {
     return c == '\r' || c == '\n' || c == '\t';
 }
 
+// The first tab, line feed or carriage return at or after `pos`, or the end; sixteen
+// bytes at a time where the processor offers it, else a word at a time.
+std::size_t NextBreak(const char* data, std::size_t pos, std::size_t size) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; pos + 16 <= size; pos += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                         _mm_cmpeq_epi8(block, tab));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0) {
+            return pos + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+    }
+#else
+    // A word without a byte below 0x0E holds none of them.
+    while (pos + 8 <= size) {
+        const std::uint64_t word = Load(data + pos);
+        if (((word - kOnes * 0x0E) & ~word & (kOnes * 0x80)) != 0) {
+            break;
+        }
+        pos += 8;
+    }
+#endif
+    while (pos < size && !IsBreak(data[pos])) {
+        ++pos;
+    }
+    return pos;
+}
+
 // Hands `emit` every run of the text between tabs, line feeds and carriage returns,
-// in order; the runs are found a word at a time.
+// in order.
 template <class Emit> void ForEachRunWithoutBreaks(std::string_view text, Emit&& emit) {
     const char* data = text.data();
     const std::size_t size = text.size();
     std::size_t read = 0;
     while (read < size) {
-        std::size_t run = read;
-        for (;;) {
-            while (run + 8 <= size && !MayHoldBreak(Load(data + run))) {
-                run += 8;
-            }
-            const std::size_t stop = std::min(size, run + 8);
-            while (run < stop && !IsBreak(data[run])) {
-                ++run;
-            }
-            if (run == size || IsBreak(data[run])) {
-                break;
-            }
-            // Another control byte set the word test off: go on a word at a time.
-        }
+        const std::size_t run = NextBreak(data, read, size);
         if (run > read) {
             emit(read, run - read);
         }
@@ -185,9 +201,11 @@ std::size_t CTextTools::CountCharacters(std::string_view text) {
     std::size_t continuing = 0;
     std::size_t pos = 0;
     for (; pos + 8 <= text.size(); pos += 8) {
-        // Continuation bytes are 10xxxxxx: the top bit set, the next one clear.
+        // Continuation bytes are 10xxxxxx: the top bit set, the next one clear. One bit
+        // per such byte, summed across the word by a multiplication.
         const std::uint64_t word = Load(text.data() + pos);
-        continuing += static_cast<std::size_t>(std::popcount(word & ~(word << 1) & (kOnes * 0x80)));
+        const std::uint64_t marks = ((word & ~(word << 1)) >> 7) & kOnes;
+        continuing += static_cast<std::size_t>((marks * kOnes) >> 56);
     }
     continuing += static_cast<std::size_t>(
         std::count_if(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), continues));
@@ -206,11 +224,13 @@ void CTextTools::RemoveLineBreaksAndTabs(std::string& text) {
 }
 
 std::string CTextTools::WithoutLineBreaksAndTabs(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+    std::string out(text.size(), '\0');
+    std::size_t written = 0;
     ForEachRunWithoutBreaks(text, [&](std::size_t from, std::size_t length) {
-        out.append(text.data() + from, length);
+        std::memcpy(out.data() + written, text.data() + from, length);
+        written += length;
     });
+    out.resize(written);
     return out;
 }
 
