@@ -4,6 +4,7 @@
 #include "core/base/CKestrixException.h"
 #include "core/base/CKestrixHub.h"
 #include "core/config/CConfigData.h"
+#include "core/convert/CXmlDataIntegrityChecker.h"
 #include "core/criteria/CSearchInfo.h"
 #include "core/document/CKestrixDocHost.h"
 #include "core/document/CSearchRequestListener.h"
@@ -354,7 +355,7 @@ std::shared_ptr<CSearchContext> CKestrixDoc::LiveSearch(const CUrlProcessor* pro
 void CKestrixDoc::Execute(win::WPARAM code, win::LPARAM data) {
     switch (code) {
     case kWorkCatalogueCheck:
-        Host().CheckCatalogue(this);
+        CXmlDataIntegrityChecker().CheckCategories();
         break;
     case kWorkSearch:
         SearchWork(reinterpret_cast<IJobSearchInfo*>(data));
@@ -459,8 +460,20 @@ void CKestrixDoc::EndSearch(const std::shared_ptr<CSearchContext>& search) {
     if (IsCurrent(search)) {
         IJobSearchInfo* criteria = search->GetCriteria();
         Fire([&](CKestrixEvents* listener) { listener->OnSearchFinished(this, criteria); });
+        search->SetFinishTold();
+        QueueDoneWhenReady(search);
     }
     search->ReleaseCategories();
+}
+
+void CKestrixDoc::QueueDoneWhenReady(const std::shared_ptr<CSearchContext>& search) {
+    if (!search->IsReadyForDone() || !search->ClaimDone()) {
+        return;
+    }
+    KillTimer(kTimerSearchTimeout);
+    // The item carries the search's number: it tells of that search only.
+    new CThreadPoolRequestUI(this, kWorkSearchDone,
+                             static_cast<win::LPARAM>(search->GetGeneration()), ApplicationPool());
 }
 
 void CKestrixDoc::ForceEnd() {
@@ -543,15 +556,14 @@ void CKestrixDoc::OnResultAdded(CResultsProcessor* /*processor*/, _tagSiteMessag
 
 void CKestrixDoc::OnResultsCompleted(CResultsProcessor* /*processor*/) {
     const std::shared_ptr<CSearchContext> search = GetCurrentSearch();
-    // A completion counts for the current search only once it has ended or was stopped:
-    // a late one of the search before must not end this one.
-    if (!search || !(search->HasEnded() || search->IsStopped()) || !search->ClaimDone()) {
+    // Only a completion after the end counts: one before it is the results thread's
+    // stop timer (the finish completes the document once more) or the search before's.
+    // Done then never comes before finished, whatever stopped the search.
+    if (!search || !search->HasEnded()) {
         return;
     }
-    KillTimer(kTimerSearchTimeout);
-    // The item carries the search's number: it tells of that search only.
-    new CThreadPoolRequestUI(this, kWorkSearchDone,
-                             static_cast<win::LPARAM>(search->GetGeneration()), ApplicationPool());
+    search->SetResultsComplete();
+    QueueDoneWhenReady(search);
 }
 
 void CKestrixDoc::OnSiteLimitReached(CResultsProcessor* /*processor*/, const std::string& siteName,

@@ -198,6 +198,9 @@ private:
     // The end of a search: OnSearchFinished once, then the categories are let go.
     void EndSearch(const std::shared_ptr<CSearchContext>& search);
     void ForceEnd();
+    // Queues the done item once the finished fan-out has returned and the results
+    // thread has completed after the end; the second of the two queues it, once.
+    void QueueDoneWhenReady(const std::shared_ptr<CSearchContext>& search);
     void KillTimer(win::UINT id);
     void DestroySearchPool();
     void LeaveResults();

@@ -40,8 +40,6 @@ public:
     // Writes the home page (work item code 3: an application-pool thread on the NT
     // family, the UI thread otherwise).
     virtual void BuildHomePage(CKestrixDoc* /*doc*/) {}
-    // The catalogue integrity check (work item code 1, an application-pool thread).
-    virtual void CheckCatalogue(CKestrixDoc* /*doc*/) {}
 
     // The frame's status icon: a tool tip and an icon resource id (UI thread).
     virtual void SetStatusIcon(const std::string& /*tip*/, int /*icon*/) {}

@@ -4,6 +4,7 @@
 #include "core/base/CKestrixException.h"
 #include "core/base/CKestrixHub.h"
 #include "core/config/CConfigData.h"
+#include "core/engine/CCloneFileWriter.h"
 #include "core/engine/PageContext.h"
 #include "core/files/CFolderUtils.h"
 #include "core/results/CResultsDocument.h"
@@ -197,11 +198,7 @@ std::uint64_t CResultsProcessor::LatestGeneration() {
 }
 
 std::string CResultsProcessor::SearchWorkFolder() const {
-    std::string folder = GetConfigData().GetSiteFolder();
-    if (!folder.empty() && folder.back() != '/') {
-        folder += '/';
-    }
-    return folder + "SearchWork";
+    return CCloneFileWriter::CloneFolder(GetConfigData().GetSiteFolder());
 }
 
 void CResultsProcessor::OnSearchStarted(CKestrixDoc* /*doc*/, IJobSearchInfo* info) {
@@ -264,10 +261,10 @@ void CResultsProcessor::OnTimer(win::UINT_PTR id) {
         std::lock_guard<std::mutex> lock(m_searchLock);
         generation = m_stopGeneration;
     }
-    Complete(generation);
+    Complete(generation, false);
 }
 
-void CResultsProcessor::Complete(std::uint64_t generation) {
+void CResultsProcessor::Complete(std::uint64_t generation, bool byFinish) {
     {
         std::lock_guard<std::mutex> lock(m_searchLock);
         // A newer search has started: this one's end must not end it.
@@ -276,10 +273,19 @@ void CResultsProcessor::Complete(std::uint64_t generation) {
         }
         m_idle.store(1, std::memory_order_release);
     }
-    if (generation == m_completedGeneration) {
-        return;
+    // Each reports once. The finish reports after the stop timer too: only a completion
+    // after the end of the search tells the document that the search is done.
+    if (byFinish) {
+        if (generation == m_finishCompletedGeneration) {
+            return;
+        }
+        m_finishCompletedGeneration = generation;
+    } else {
+        if (generation == m_stopCompletedGeneration || generation == m_finishCompletedGeneration) {
+            return;
+        }
+        m_stopCompletedGeneration = generation;
     }
-    m_completedGeneration = generation;
     Fire([this](CResultsProcessorEvents* listener) { listener->OnResultsCompleted(this); });
 }
 
@@ -540,7 +546,7 @@ void CResultsProcessor::HandleSearchFinished(std::uint64_t generation) {
     if (generation == LatestGeneration()) {
         CFolderUtils::DeleteFolder(SearchWorkFolder());
     }
-    Complete(generation);
+    Complete(generation, true);
 }
 
 // --- Pacing ---

@@ -133,7 +133,9 @@ private:
     void HandlePageParsed(_tagSiteMessage& record);
     void HandleSearchFinished(std::uint64_t generation);
     void SaveAndRenderHere(const xml::XmlDocument& document, bool notify);
-    void Complete(std::uint64_t generation);
+    // Reports the search's results complete: ahead of the finish by the stop timer,
+    // or by the finish.
+    void Complete(std::uint64_t generation, bool byFinish);
     void Pace();
 
     // The number of the search the criteria belong to: the current or the
@@ -176,7 +178,9 @@ private:
     // Results thread only.
     std::unique_ptr<CResultsDocument> m_document;
     std::uint64_t m_activeGeneration = 0;
-    std::uint64_t m_completedGeneration = 0;
+    // The last search whose completion the stop timer, and the finish, reported.
+    std::uint64_t m_stopCompletedGeneration = 0;
+    std::uint64_t m_finishCompletedGeneration = 0;
 };
 
 } // namespace kestrix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/engine/CCloneFileWriter.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,9 +27,8 @@ class IJobSearchInfo;
 class CSearchContext {
 public:
     // The folder of clone files below the sites folder.
-    static constexpr const char* kCloneFolder = "SearchWork";
+    static constexpr const char* kCloneFolder = CCloneFileWriter::kWorkFolder;
 
-    // `sitesFolder` ends in '/'.
     CSearchContext(std::uint32_t generation, std::string categoriesFile, std::string sitesFolder);
     ~CSearchContext();
     CSearchContext(const CSearchContext&) = delete;
@@ -78,6 +79,11 @@ public:
     bool ClaimEnd() { return !m_ended.exchange(true, std::memory_order_acq_rel); }
     bool HasEnded() const { return m_ended.load(std::memory_order_acquire); }
     bool ClaimDone() { return !m_done.exchange(true, std::memory_order_acq_rel); }
+    // The two steps that must both have happened before the search is done: the
+    // finished fan-out has returned, and the results thread completed after the end.
+    void SetFinishTold() { m_finishTold.store(true); }
+    void SetResultsComplete() { m_resultsComplete.store(true); }
+    bool IsReadyForDone() const { return m_finishTold.load() && m_resultsComplete.load(); }
     bool ClaimResultCap() { return !m_capped.exchange(true, std::memory_order_acq_rel); }
 
     // Keeps `life` alive as long as the context: listeners that the requests of the
@@ -103,6 +109,9 @@ private:
 
     std::atomic<bool> m_ended{false};
     std::atomic<bool> m_done{false};
+    // Sequentially consistent, so that of the two setters at least one sees both.
+    std::atomic<bool> m_finishTold{false};
+    std::atomic<bool> m_resultsComplete{false};
     std::atomic<bool> m_capped{false};
     std::shared_ptr<void> m_life;
 };

@@ -320,21 +320,26 @@ struct CloneFixture : BuildFixture {
     TempDir folder;
 };
 
+// The sites folder as the configuration gives it (with its trailing '/') and without.
 TEST(CloneFiles, SplitAliasWritesOneCloneFilePerPart) {
-    CloneFixture f;
-    const CSiteUrl url = f.FirstUrl(kStatesSite);
-    _tagUrlInfo info;
-    EXPECT_FALSE(f.Builder().BuildUrlInfo(url, info)); // the clones send the requests
-    ASSERT_EQ(f.host.found.size(), 2u);
-    const std::string work = (f.folder.path() / "Sites" / "SearchWork").string();
-    EXPECT_EQ(f.host.found[0].siteFile, work + "/config000.xml");
-    EXPECT_EQ(f.host.found[1].siteFile, work + "/config001.xml");
-    for (const RecordingHost::Found& found : f.host.found) {
-        EXPECT_EQ(found.link, "");
-        EXPECT_EQ(found.name, "");
-        EXPECT_FALSE(found.mapped);
+    for (const char* slash : {"/", ""}) {
+        SCOPED_TRACE(std::string("sites folder ending in \"") + slash + "\"");
+        CloneFixture f;
+        f.engine.State().sitesFolder += slash;
+        const CSiteUrl url = f.FirstUrl(kStatesSite);
+        _tagUrlInfo info;
+        EXPECT_FALSE(f.Builder().BuildUrlInfo(url, info)); // the clones send the requests
+        ASSERT_EQ(f.host.found.size(), 2u);
+        const std::string work = (f.folder.path() / "Sites" / "SearchWork").string();
+        EXPECT_EQ(f.host.found[0].siteFile, work + "/config000.xml");
+        EXPECT_EQ(f.host.found[1].siteFile, work + "/config001.xml");
+        for (const RecordingHost::Found& found : f.host.found) {
+            EXPECT_EQ(found.link, "");
+            EXPECT_EQ(found.name, "");
+            EXPECT_FALSE(found.mapped);
+        }
+        EXPECT_THAT(f.CloneValues(), ElementsAre("CA", "TX"));
     }
-    EXPECT_THAT(f.CloneValues(), ElementsAre("CA", "TX"));
 }
 
 TEST(CloneFiles, NumbersGoOnAfterTakenFilesAndOverlappingNamesCloneTwice) {
