@@ -86,6 +86,7 @@ private:
     CResultsProcessor& m_results;
 };
 
+// Its callbacks run on the threads of the search and of the results.
 class Watcher : public CKestrixEventsListener {
 public:
     void FillSearchInfo(CKestrixDoc* /*doc*/, IManageJobSearchInfo* info) override {
