@@ -47,6 +47,7 @@ void CNotifierBase::RemoveNode(std::vector<Node*>::iterator at) {
     m_byKey.erase(node->key);
     node->removed.store(true, std::memory_order_seq_cst);
     if (m_batchedFanOuts > 0) {
+        node->retiredAt = ++m_clock;
         m_retired.push_back(node);
     } else {
         delete node;
@@ -151,6 +152,7 @@ CNotifierBase::FanOut::FanOut(CNotifierBase& list)
     std::lock_guard<std::mutex> lk(m_list.m_lock);
     m_list.m_holds.push_back(&m_hold);
     ++m_list.m_batchedFanOuts;
+    m_hold.startedAt = ++m_list.m_clock;
 }
 
 CNotifierBase::FanOut::~FanOut() {
@@ -161,12 +163,20 @@ CNotifierBase::FanOut::~FanOut() {
     if (it != m_list.m_holds.end()) {
         m_list.m_holds.erase(it);
     }
-    if (--m_list.m_batchedFanOuts == 0) {
-        for (Node* node : m_list.m_retired) {
-            delete node;
+    --m_list.m_batchedFanOuts;
+    // Nodes retired before the oldest fan-out still running began are in no batch.
+    std::uint64_t oldest = UINT64_MAX;
+    for (const Hold* hold : m_list.m_holds) {
+        if (hold->startedAt != 0) {
+            oldest = std::min(oldest, hold->startedAt);
         }
-        m_list.m_retired.clear();
     }
+    std::vector<Node*>& retired = m_list.m_retired;
+    std::size_t freed = 0;
+    while (freed < retired.size() && retired[freed]->retiredAt < oldest) {
+        delete retired[freed++];
+    }
+    retired.erase(retired.begin(), retired.begin() + static_cast<std::ptrdiff_t>(freed));
 }
 
 void CNotifierBase::FanOut::Leave() {

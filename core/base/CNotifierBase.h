@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -32,11 +33,13 @@ public:
 
 private:
     // A listed listener. A node removed while batched fan-outs run is retired,
-    // not freed, until none runs: a batch may still hold it.
+    // not freed, until every fan-out that began before its removal has ended:
+    // their batches may still hold it.
     struct Node {
         void* key;
         const CNotifierEventsBase* events;
         int sequence;
+        std::uint64_t retiredAt = 0;      // under the lock
         std::atomic<bool> removed{false}; // set under the lock, read by fan-outs without it
         std::atomic<bool> damaged{false}; // its marker was found gone by a fan-out
     };
@@ -49,6 +52,7 @@ protected:
         std::atomic<void*> inside{nullptr};
         std::thread::id thread;
         const int* position = nullptr;
+        std::uint64_t startedAt = 0; // a batched fan-out's start on the list's clock
     };
 
     // One batched fan-out over the list, on the calling thread.
@@ -96,8 +100,9 @@ private:
     std::atomic<int> m_waiters{0};            // threads inside UnregisterEntry waiting for a hold
     std::vector<Node*> m_nodes;               // listed, in rising sequence (order of registration)
     std::unordered_map<void*, Node*> m_byKey; // the same nodes
-    std::vector<Node*> m_retired;             // removed while batched fan-outs ran
+    std::vector<Node*> m_retired;             // removed while batched fan-outs ran, oldest first
     int m_batchedFanOuts = 0;
+    std::uint64_t m_clock = 0; // counts fan-out starts and removals
     std::vector<Hold*> m_holds;
     int m_lastSequence = 0;
 };
