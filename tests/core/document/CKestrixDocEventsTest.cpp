@@ -211,7 +211,7 @@ TEST_P(DocEventsTest, UpdateCategoriesFilesUnlistedWebsitesUnderUncategorized) {
     EXPECT_EQ(f.listener->categoriesUpdating.load(), 1);
     ASSERT_TRUE(PumpUntil([&] { return !uncategorized().empty(); }));
     EXPECT_EQ(uncategorized(), (std::vector<std::string>{"Unlisted https://unlisted.example/"}));
-    EXPECT_FALSE(f.Doc().OnCommand(57600));
+    EXPECT_FALSE(f.Doc().OnCommand(57665));
 }
 
 // Closing stops the search and lets the search pool go; the hanging request ends
