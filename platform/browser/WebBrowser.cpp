@@ -5,7 +5,11 @@
 #include "platform/browser/PageMessage.h"
 #include "platform/browser/PageScript.h"
 
+#include <chrono>
+#include <cstdint>
+#include <map>
 #include <wx/cmndata.h>
+#include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/printdlg.h>
 #include <wx/weakref.h>
@@ -54,6 +58,7 @@ public:
         m_view->Bind(wxEVT_WEBVIEW_NEWWINDOW, &Impl::OnNewWindow, this);
         m_view->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &Impl::OnTitleChanged, this);
         m_view->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &Impl::OnScriptMessage, this);
+        m_view->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &Impl::OnScriptResult, this);
     }
 
     ~Impl() {
@@ -67,6 +72,7 @@ public:
         m_view->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &Impl::OnNewWindow, this);
         m_view->Unbind(wxEVT_WEBVIEW_TITLE_CHANGED, &Impl::OnTitleChanged, this);
         m_view->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &Impl::OnScriptMessage, this);
+        m_view->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &Impl::OnScriptResult, this);
     }
 
     // Events of the engine's own blank page, before anything was asked for.
@@ -159,21 +165,44 @@ public:
         }
     }
 
+    void OnScriptResult(wxWebViewEvent& event) {
+        const auto id = reinterpret_cast<std::uintptr_t>(event.GetClientData());
+        const auto it = m_pendingScripts.find(id);
+        if (it == m_pendingScripts.end()) {
+            return; // a call that gave up waiting
+        }
+        it->second.done = true;
+        if (!event.IsError()) {
+            it->second.value = ToUtf8(event.GetString());
+        }
+    }
+
+    // A synchronous script call. The engine answers asynchronously, so this
+    // waits in a nested event loop; events (and further script calls from
+    // their handlers) run meanwhile. Every call waits for its own answer, by
+    // id: wx's own synchronous call mixes up the answers of nested calls.
     std::optional<std::string> Run(const std::string& script) {
         if (!m_view) {
             return std::nullopt;
         }
-        wxString output;
-        bool ok = false;
-        {
-            // A throwing page script would otherwise show a modal error box.
-            wxLogNull silence;
-            ok = m_view->RunScript(FromUtf8(script), &output);
+        // A throwing page script would otherwise end in a modal error box.
+        wxLogNull silence;
+        const std::uintptr_t id = ++m_lastScript;
+        m_pendingScripts[id];
+        m_view->RunScriptAsync(FromUtf8(script), reinterpret_cast<void*>(id));
+        wxGUIEventLoop ownLoop;
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        if (loop == nullptr) {
+            loop = &ownLoop;
         }
-        if (!ok) {
-            return std::nullopt;
+        const auto deadline = std::chrono::steady_clock::now() + kScriptTimeout;
+        while (!m_pendingScripts[id].done && m_view &&
+               std::chrono::steady_clock::now() < deadline) {
+            loop->DispatchTimeout(50);
         }
-        return ToUtf8(output);
+        const PendingScript answer = m_pendingScripts[id];
+        m_pendingScripts.erase(id);
+        return answer.done ? answer.value : std::nullopt;
     }
 
     // Runs an element script; the value after the found marker, none when the
@@ -190,7 +219,15 @@ public:
         return RunElement(id, statement + ";return '1';").has_value();
     }
 
+    struct PendingScript {
+        bool done = false;
+        std::optional<std::string> value;
+    };
+    static constexpr std::chrono::seconds kScriptTimeout{10};
+
     WebBrowser& m_owner;
+    std::map<std::uintptr_t, PendingScript> m_pendingScripts;
+    std::uintptr_t m_lastScript = 0;
     // Weak: the parent may destroy the engine's window before this object goes.
     wxWeakRef<wxWebView> m_view;
     WebBrowserEvents* m_events = nullptr;

@@ -30,6 +30,11 @@ namespace kestrix::browser {
 // scripts run with wx's logging silenced, so a failing page script never
 // opens a box. A read answers none when no element has the id.
 //
+// A synchronous script call waits for its own answer in a nested event loop,
+// so events, and script calls made by their handlers, may run during it;
+// every call still gets its own answer. A handler must not destroy the
+// control.
+//
 // Messages from pages (captured form submissions, window.open, the link under
 // the pointer) are untrusted: they are size-capped, and accepted only while
 // an events listener is set.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <wx/frame.h>
@@ -31,7 +32,13 @@ struct Recorder : WebBrowserEvents {
     void OnNavigateComplete(WebBrowser&, const std::string& url) override {
         navigated.push_back(url);
     }
-    void OnTitleChange(WebBrowser&, const std::string& title) override { titles.push_back(title); }
+    void OnTitleChange(WebBrowser& browser, const std::string& title) override {
+        titles.push_back(title);
+        if (readOnTitle) {
+            // A script call from inside an event that may itself arrive during one.
+            readInsideEvent = browser.GetInnerText("t");
+        }
+    }
 
     // Navigations whose address holds this are cancelled.
     std::string cancelMarker = "/cancelled";
@@ -40,6 +47,8 @@ struct Recorder : WebBrowserEvents {
     std::vector<std::string> completes;
     std::vector<std::string> navigated;
     std::vector<std::string> titles;
+    bool readOnTitle = false;
+    std::optional<std::string> readInsideEvent;
 };
 
 class WebBrowserTest : public ::testing::Test {
@@ -164,6 +173,21 @@ TEST_F(WebBrowserTest, TitleChangesArrive) {
     m_browser->RunScript("document.title = 'Second'; 1");
     EXPECT_TRUE(PumpUntil([&] { return m_events.titles.back() == "Second"; }));
     EXPECT_EQ(m_browser->GetTitle(), "Second");
+}
+
+TEST_F(WebBrowserTest, HandlersMayRunScriptsWhileAScriptCallWaits) {
+    m_server.respond("/page", {.body = "<html><head><title>A</title></head>"
+                                       "<body><p id='t'>inside</p></body></html>"});
+    ASSERT_TRUE(Load(m_server.url("/page")));
+    m_events.readOnTitle = true;
+    // The title event reaches the handler while this call's nested loop runs
+    // or right after; either way both scripts answer.
+    const auto outer = m_browser->RunScript(
+        "document.title = 'B'; var end = Date.now() + 300; while (Date.now() < end) {} 'outer'");
+    EXPECT_EQ(outer, "outer");
+    ASSERT_TRUE(PumpUntil([&] { return m_events.readInsideEvent.has_value(); }));
+    EXPECT_EQ(m_events.readInsideEvent, "inside");
+    EXPECT_EQ(m_browser->GetInnerText("t"), "inside");
 }
 
 TEST_F(WebBrowserTest, CancelledNavigationLeavesThePage) {
