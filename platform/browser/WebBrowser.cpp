@@ -8,8 +8,11 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <wx/cmndata.h>
 #include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/printdlg.h>
 #include <wx/weakref.h>
@@ -29,6 +32,28 @@ std::string ToUtf8(const wxString& text) {
 wxString FromUtf8(std::string_view text) {
     return wxString::FromUTF8(text.data(), text.size());
 }
+
+// A hidden window that keeps an engine window alive until the answers of
+// its unfinished script calls have come: wx hands a late answer to the
+// engine window it was asked of, and one deleted by then would crash.
+class ScriptAnswerKeeper : public wxFrame {
+public:
+    ScriptAnswerKeeper()
+        : wxFrame(nullptr, wxID_ANY, wxString()) {}
+    bool ShouldPreventAppExit() const override { return false; }
+
+    static void Keep(wxWebView* view, std::size_t answers) {
+        auto* keeper = new ScriptAnswerKeeper;
+        view->Hide();
+        view->Reparent(keeper);
+        auto left = std::make_shared<std::size_t>(answers);
+        view->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [keeper, left](wxWebViewEvent&) {
+            if (*left > 0 && --*left == 0) {
+                keeper->Destroy(); // deferred: this runs inside the engine's call
+            }
+        });
+    }
+};
 
 // "(function(){var e=(finder)(id); if(!e) return '0'; <body> })()" where the
 // body answers '1' followed by the value.
@@ -62,6 +87,7 @@ public:
     }
 
     ~Impl() {
+        *m_alive = false;
         m_events = nullptr;
         if (!m_view) {
             return;
@@ -73,6 +99,15 @@ public:
         m_view->Unbind(wxEVT_WEBVIEW_TITLE_CHANGED, &Impl::OnTitleChanged, this);
         m_view->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &Impl::OnScriptMessage, this);
         m_view->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &Impl::OnScriptResult, this);
+        // Destroyed while script calls wait (their nested loop ran the
+        // deletion of the window this control lives in).
+        std::size_t unanswered = 0;
+        for (const auto& [id, script] : *m_pendingScripts) {
+            unanswered += script.done ? 0 : 1;
+        }
+        if (unanswered > 0) {
+            ScriptAnswerKeeper::Keep(m_view, unanswered);
+        }
     }
 
     // Events of the engine's own blank page, before anything was asked for.
@@ -167,8 +202,8 @@ public:
 
     void OnScriptResult(wxWebViewEvent& event) {
         const auto id = reinterpret_cast<std::uintptr_t>(event.GetClientData());
-        const auto it = m_pendingScripts.find(id);
-        if (it == m_pendingScripts.end()) {
+        const auto it = m_pendingScripts->find(id);
+        if (it == m_pendingScripts->end()) {
             return; // a call that gave up waiting
         }
         it->second.done = true;
@@ -188,21 +223,24 @@ public:
         // A throwing page script would otherwise end in a modal error box.
         wxLogNull silence;
         const std::uintptr_t id = ++m_lastScript;
-        m_pendingScripts[id];
+        // The nested loop may run the deletion of this control's window and
+        // of this object (idle time deletes windows): only these stay valid.
+        const std::shared_ptr<bool> alive = m_alive;
+        const std::shared_ptr<PendingScripts> pending = m_pendingScripts;
+        (*pending)[id];
         m_view->RunScriptAsync(FromUtf8(script), reinterpret_cast<void*>(id));
-        wxGUIEventLoop ownLoop;
+        std::optional<wxGUIEventLoop> ownLoop; // only before the program's loop runs
         wxEventLoopBase* loop = wxEventLoopBase::GetActive();
         if (loop == nullptr) {
-            loop = &ownLoop;
+            loop = &ownLoop.emplace();
         }
         const auto deadline = std::chrono::steady_clock::now() + kScriptTimeout;
-        while (!m_pendingScripts[id].done && m_view &&
-               std::chrono::steady_clock::now() < deadline) {
+        while (*alive && !(*pending)[id].done && std::chrono::steady_clock::now() < deadline) {
             loop->DispatchTimeout(50);
         }
-        const PendingScript answer = m_pendingScripts[id];
-        m_pendingScripts.erase(id);
-        return answer.done ? answer.value : std::nullopt;
+        const PendingScript answer = (*pending)[id];
+        pending->erase(id);
+        return *alive && answer.done ? answer.value : std::nullopt;
     }
 
     // Runs an element script; the value after the found marker, none when the
@@ -226,7 +264,9 @@ public:
     static constexpr std::chrono::seconds kScriptTimeout{10};
 
     WebBrowser& m_owner;
-    std::map<std::uintptr_t, PendingScript> m_pendingScripts;
+    using PendingScripts = std::map<std::uintptr_t, PendingScript>;
+    std::shared_ptr<PendingScripts> m_pendingScripts = std::make_shared<PendingScripts>();
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::uintptr_t m_lastScript = 0;
     // Weak: the parent may destroy the engine's window before this object goes.
     wxWeakRef<wxWebView> m_view;

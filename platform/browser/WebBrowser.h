@@ -32,8 +32,10 @@ namespace kestrix::browser {
 //
 // A synchronous script call waits for its own answer in a nested event loop,
 // so events, and script calls made by their handlers, may run during it;
-// every call still gets its own answer. A handler must not destroy the
-// control.
+// every call still gets its own answer. Idle time may come during such a
+// wait and delete windows: own the control in the window that is its parent
+// (or an ancestor), so that it goes before its window does; it then keeps the
+// engine's window hidden until the answers still due have arrived.
 //
 // Messages from pages (captured form submissions, window.open, the link under
 // the pointer) are untrusted: they are size-capped, and accepted only while

@@ -241,7 +241,9 @@ TEST_F(KestrixViewTest, ChoosingTheDefaultBrowserRetargetsTheLinks) {
 TEST_F(KestrixViewTest, StoppingTellsTheExtensions) {
     m_tree.writeWeb("results/a.html", "<html><body>a</body></html>");
     ASSERT_TRUE(Show("results/a.html"));
-    m_view->HandleMessage(CKestrixView::kStopNavigation, 0, nullptr);
+    win::Message stop;
+    stop.message = CKestrixView::kStopNavigation;
+    m_view->HandleMessage(stop);
     ASSERT_TRUE(PumpUntil([&] { return !m_extension.stopped.empty(); }));
     EXPECT_EQ(m_extension.stopped.back(), m_view->GetCurrentUrl());
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 
 namespace kestrix::browser {
@@ -299,6 +300,39 @@ TEST_F(WebBrowserTest, NewWindowsReachTheOwner) {
     EXPECT_EQ(m_events.newWindows[1].first, m_server.url("/linked"));
     EXPECT_EQ(m_events.newWindows[1].second, "_kestrix_2");
     EXPECT_EQ(m_browser->GetLocationUrl(), m_server.url("/page"));
+}
+
+// A window that owns its browser, as the program's views do.
+class BrowserPanel : public wxPanel {
+public:
+    explicit BrowserPanel(wxWindow* parent)
+        : wxPanel(parent)
+        , browser(std::make_unique<WebBrowser>(this)) {}
+    std::unique_ptr<WebBrowser> browser;
+};
+
+TEST(WebBrowserLifetimeTest, WindowDeletedWhileAScriptCallWaits) {
+    test::LoopbackServer server;
+    server.respond("/page", {.body = "<html><body>x</body></html>"});
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "browser");
+    auto* panel = new BrowserPanel(frame);
+    frame->Show();
+    Recorder events;
+    panel->browser->SetEvents(&events);
+    panel->browser->Navigate(server.url("/page"));
+    ASSERT_TRUE(PumpUntil([&] { return panel->browser->HasDocument(); }));
+    panel->browser->SetEvents(nullptr);
+
+    // The frame goes at idle time, which comes while the script call waits.
+    bool returned = false;
+    frame->CallAfter([&, panel] {
+        frame->Destroy();
+        panel->browser->RunScript("var end = Date.now() + 500; while (Date.now() < end) {} 1");
+        returned = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return returned; }));
+    PumpFor(1500ms); // the late answer arrives: nothing may break
+    SUCCEED();
 }
 
 } // namespace
