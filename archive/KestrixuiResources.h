@@ -9,7 +9,7 @@
 
 namespace kestrix {
 
-// Resource type of every resource of the pack (the HTML type of the original resource script).
+// Resource type of every resource of the pack (the HTML resource type, 23).
 inline constexpr unsigned int kResourceTypeHtml = 23;
 inline constexpr unsigned int kResourceSiteDatabase = 162;
 inline constexpr unsigned int kResourceWebFolder = 1006;

@@ -1,5 +1,7 @@
 #include "core/config/DefaultBrowser.h"
 
+#include "platform/fs/JoinPath.h"
+
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,14 +99,6 @@ std::vector<std::string> AbsoluteFolders(std::string_view list) {
         list.remove_prefix(colon + 1);
     }
     return folders;
-}
-
-std::string JoinPath(std::string folder, std::string_view name) {
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
-    }
-    folder += name;
-    return folder;
 }
 
 std::string EnvValue(const char* name) {
@@ -243,7 +237,7 @@ std::string FindDesktopFile(std::string_view id) {
     } else {
         const std::string home = EnvValue("HOME");
         if (!home.empty() && home.front() == '/') {
-            folders.push_back(JoinPath(home, ".local/share"));
+            folders.push_back(fs::JoinPath(home, ".local/share"));
         }
     }
     std::string dataDirs = EnvValue("XDG_DATA_DIRS");
@@ -254,7 +248,7 @@ std::string FindDesktopFile(std::string_view id) {
         folders.push_back(std::move(folder));
     }
     for (const std::string& folder : folders) {
-        const std::string candidate = JoinPath(JoinPath(folder, "applications"), id);
+        const std::string candidate = fs::JoinPath(fs::JoinPath(folder, "applications"), id);
         if (IsRegularFile(candidate)) {
             return candidate;
         }
@@ -271,7 +265,7 @@ std::string ResolveProgram(std::string_view program, std::string_view searchPath
         return program.front() == '/' && IsExecutableFile(path) ? path : std::string();
     }
     for (const std::string& folder : AbsoluteFolders(searchPath)) {
-        const std::string candidate = JoinPath(folder, program);
+        const std::string candidate = fs::JoinPath(folder, program);
         if (IsExecutableFile(candidate)) {
             return candidate;
         }

@@ -5,9 +5,11 @@
 #include "core/xml/CXmlTools.h"
 #include "platform/fs/WriteFileAtomically.h"
 #include "platform/text/AsciiText.h"
+#include "platform/text/LineEnds.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -26,18 +28,10 @@ void eraseAll(std::string& text, std::string_view what) {
     }
 }
 
-// Line ends as a text-mode write makes them: every line feed not already preceded by a
-// carriage return gets one.
-std::string withCrLf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
-            out += '\r';
-        }
-        out += text[i];
+void Tell(std::string* error, const std::string& text) {
+    if (error != nullptr) {
+        *error = text;
     }
-    return out;
 }
 
 } // namespace
@@ -64,20 +58,22 @@ bool CResultsConverter::SetFormat(std::string_view extension) {
     return true;
 }
 
-bool CResultsConverter::Convert() {
+bool CResultsConverter::Convert(std::string* error) {
     try {
         switch (m_format) {
         case kFormatKxd:
         case kFormatXmlKxd:
-            return WriteKxd();
+            return WriteKxd(error);
         case kFormatHtml:
         case kFormatHtm:
-            return WriteHtml();
+            return WriteHtml(error);
         default:
             // Unset, XML and TXT: there is no writer, so nothing is saved.
+            Tell(error, "only .kxd documents and .html pages can be written");
             return false;
         }
     } catch (...) {
+        Tell(error, "the conversion failed");
         return false;
     }
 }
@@ -102,21 +98,30 @@ void CResultsConverter::AddMissingCategoryIds(const xml::XmlDocument& document) 
     }
 }
 
-bool CResultsConverter::LoadSource(xml::XmlDocument& document) const {
+bool CResultsConverter::LoadSource(xml::XmlDocument& document, std::string* error) const {
     std::string path = m_sourcePath;
     if (text::EndsWithNoCase(path, ".html")) {
         path.replace(path.size() - 5, 5, ".xml");
     }
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+    std::error_code missing;
+    if (path.empty() || !std::filesystem::is_regular_file(path, missing)) {
+        Tell(error, "there are no search results to save (" + path + " is missing)");
         return false;
     }
-    return CXmlTools().LoadDocument(path, document) && document.loaded() && document.root();
+    if (!CXmlTools().LoadDocument(path, document) || !document.loaded() || !document.root()) {
+        Tell(error, "the search results in " + path + " cannot be read");
+        return false;
+    }
+    return true;
 }
 
-bool CResultsConverter::WriteKxd() const {
+bool CResultsConverter::WriteKxd(std::string* error) const {
     xml::XmlDocument document;
-    if (m_destPath.empty() || !LoadSource(document)) {
+    if (m_destPath.empty()) {
+        Tell(error, "no file name was given");
+        return false;
+    }
+    if (!LoadSource(document, error)) {
         return false;
     }
     // A .kxd document names its categories and sites and keeps nothing of the search's
@@ -127,27 +132,39 @@ bool CResultsConverter::WriteKxd() const {
     while (entries.Next(entry)) {
         tools.RemoveAttributesExcept(entry, "name");
     }
-    return document.save(m_destPath);
+    return document.save(m_destPath, error);
 }
 
-bool CResultsConverter::WriteHtml() const {
+bool CResultsConverter::WriteHtml(std::string* error) const {
     xml::XmlDocument document;
-    if (m_destPath.empty() || !LoadSource(document)) {
+    if (m_destPath.empty()) {
+        Tell(error, "no file name was given");
+        return false;
+    }
+    if (!LoadSource(document, error)) {
         return false;
     }
     AddMissingCategoryIds(document);
     const std::string stylesheetPath = GetConfigData().GetWebFolder() + "templates/saveResults.xsl";
     xml::XmlDocument stylesheet;
     if (!CXmlTools().LoadDocument(stylesheetPath, stylesheet) || !stylesheet.loaded()) {
+        Tell(error, "the page template " + stylesheetPath + " cannot be read");
         return false;
     }
     std::string page;
-    if (!document.transform(stylesheet, page)) {
+    std::string reason;
+    if (!document.transform(stylesheet, page, {}, &reason)) {
+        Tell(error, "the page could not be made: " + reason);
         return false;
     }
     eraseAll(page, "charset=UTF-16");
     // Whole or not at all: a failure leaves no half-written page and the old file untouched.
-    return fs::WriteFileAtomically(m_destPath, withCrLf(page));
+    fs::AtomicWriteError failure;
+    if (!fs::WriteFileAtomically(m_destPath, text::WithCrLf(page), {}, &failure)) {
+        Tell(error, "cannot write " + m_destPath + ": " + std::strerror(failure.code));
+        return false;
+    }
+    return true;
 }
 
 } // namespace kestrix

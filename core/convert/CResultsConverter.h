@@ -42,9 +42,9 @@ public:
 
     // Writes the destination in the chosen format. False when nothing was written: no
     // format, a format without a writer (XML, TXT), a source that is missing or does not
-    // load, a missing stylesheet, a failed transformation or a failed write. A failed
-    // write leaves the destination as it was.
-    bool Convert();
+    // load, a missing stylesheet, a failed transformation or a failed write; `error` then
+    // says why. A failed write leaves the destination as it was.
+    bool Convert(std::string* error = nullptr);
 
     // The category id the results document gives a category: its name with every
     // blank made "_".
@@ -55,9 +55,9 @@ public:
     static void AddMissingCategoryIds(const xml::XmlDocument& document);
 
 private:
-    bool LoadSource(xml::XmlDocument& document) const;
-    bool WriteKxd() const;
-    bool WriteHtml() const;
+    bool LoadSource(xml::XmlDocument& document, std::string* error) const;
+    bool WriteKxd(std::string* error) const;
+    bool WriteHtml(std::string* error) const;
 
     int m_format = kFormatUnset;
     std::string m_sourcePath;

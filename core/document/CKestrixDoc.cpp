@@ -4,8 +4,14 @@
 #include "core/base/CKestrixException.h"
 #include "core/base/CKestrixHub.h"
 #include "core/config/CConfigData.h"
+#include "core/config/CConfigFile.h"
+#include "core/config/CSafeXmlFile.h"
+#include "core/convert/CResultsConverter.h"
+#include "core/convert/CXmlDataIntegrityChecker.h"
 #include "core/criteria/CSearchInfo.h"
+#include "core/document/CHomePageWriter.h"
 #include "core/document/CKestrixDocHost.h"
+#include "core/document/CKxdDocumentLoader.h"
 #include "core/document/CSearchRequestListener.h"
 #include "core/files/CDirWalker.h"
 #include "core/files/FileMask.h"
@@ -13,12 +19,17 @@
 #include "core/pool/CThreadPoolRequest.h"
 #include "core/pool/CThreadPoolRequestMsg.h"
 #include "core/pool/CThreadPoolRequestUI.h"
+#include "core/results/CResultsPageWriter.h"
+#include "core/results/CResultsProcessor.h"
 #include "core/search/CSearchContext.h"
 #include "core/search/CSearchRequest.h"
 #include "core/search/CSearchThreadPool.h"
+#include "platform/com/ComPtr.h"
 #include "platform/win/MessageQueue.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace kestrix {
@@ -146,6 +157,25 @@ bool CKestrixDoc::OnCommand(win::UINT id) {
     case kCmdUpdateCategories:
         OnUpdateCategories();
         return true;
+    case kCmdNewSearch:
+        if (OnUpdateNotSearching()) {
+            NewSearch();
+        }
+        return true;
+    case kCmdOpen:
+        if (OnUpdateNotSearching()) {
+            OnFileOpen();
+        }
+        return true;
+    case kCmdSave:
+        // A search is saved with Save As only.
+        return true;
+    case kCmdSaveAs:
+        // The view enables it; the results on disk are the last search's only once it ended.
+        if (OnUpdateNotSearching()) {
+            OnFileSaveAs();
+        }
+        return true;
     default:
         return false;
     }
@@ -158,9 +188,11 @@ bool CKestrixDoc::IsCommandEnabled(win::UINT id) {
     case kCmdStopSearch:
         return IsSearching();
     case kCmdUpdateCategories:
+    case kCmdSave:
         return true;
     default:
-        return false;
+        // Save As is the view's to enable.
+        return IsNotSearchingCommand(id) && OnUpdateNotSearching();
     }
 }
 
@@ -168,11 +200,11 @@ bool CKestrixDoc::CanStartSearch() {
     if (IsSearching()) {
         return false;
     }
-    auto* info = new CSearchInfo(GetConfigData().GetCategoriesFile());
-    Fire([&](CKestrixEvents* listener) { listener->FillSearchInfo(this, info); });
+    const auto info =
+        ComPtr<CSearchInfo>::adopt(new CSearchInfo(GetConfigData().GetCategoriesFile()));
+    Fire([&](CKestrixEvents* listener) { listener->FillSearchInfo(this, info.get()); });
     std::int16_t complete = 0;
     info->IsComplete(&complete);
-    info->Release();
     return complete != 0;
 }
 
@@ -206,10 +238,10 @@ bool CKestrixDoc::OnStartSearch() {
         return false;
     }
     CConfigData& config = GetConfigData();
-    auto* info = new CSearchInfo(config.GetCategoriesFile());
+    auto info = ComPtr<CSearchInfo>::adopt(new CSearchInfo(config.GetCategoriesFile()));
     auto search = std::make_shared<CSearchContext>(++m_lastGeneration, config.GetCategoriesFile(),
                                                    config.GetSiteFolder());
-    search->SetCriteria(info);
+    search->SetCriteria(info.get());
     // The requests keep the document's listener alive, not the document.
     search->KeepAlive(m_requestListener);
     // The worker's hold, taken now rather than when the worker runs, so that the search
@@ -222,15 +254,13 @@ bool CKestrixDoc::OnStartSearch() {
     }
 
     Fire([&](CKestrixEvents* listener) { listener->OnSearchStarting(this); });
-    Fire([&](CKestrixEvents* listener) { listener->FillSearchInfo(this, info); });
+    Fire([&](CKestrixEvents* listener) { listener->FillSearchInfo(this, info.get()); });
 
     if (IThreadPool* pool = ApplicationPool()) {
         // The creation reference of the criteria passes to the work item.
-        new CThreadPoolRequest(this, kWorkSearch,
-                               reinterpret_cast<win::LPARAM>(static_cast<IJobSearchInfo*>(info)),
-                               pool);
+        IJobSearchInfo* const criteria = info.detach();
+        new CThreadPoolRequest(this, kWorkSearch, reinterpret_cast<win::LPARAM>(criteria), pool);
     } else {
-        info->Release();
         DropHold(search);
     }
 
@@ -354,7 +384,7 @@ std::shared_ptr<CSearchContext> CKestrixDoc::LiveSearch(const CUrlProcessor* pro
 void CKestrixDoc::Execute(win::WPARAM code, win::LPARAM data) {
     switch (code) {
     case kWorkCatalogueCheck:
-        Host().CheckCatalogue(this);
+        CXmlDataIntegrityChecker().CheckCategories();
         break;
     case kWorkSearch:
         SearchWork(reinterpret_cast<IJobSearchInfo*>(data));
@@ -377,26 +407,22 @@ void CKestrixDoc::Execute(win::WPARAM code, win::LPARAM data) {
 }
 
 void CKestrixDoc::SearchWork(IJobSearchInfo* criteria) {
-    if (criteria == nullptr) {
+    // The work item's reference to the criteria, released whatever happens below.
+    const auto held = ComPtr<IJobSearchInfo>::adopt(criteria);
+    if (!held) {
         return;
     }
     std::shared_ptr<CSearchContext> search = GetCurrentSearch();
     if (!search || search->GetCriteria() != criteria) {
-        // An older search's worker, overtaken before it ran.
-        criteria->Release();
-        return;
+        return; // an older search's worker, overtaken before it ran
     }
-    // Whatever happens below, the worker's hold is dropped and the criteria released,
+    // Whatever happens below, the worker's hold is dropped (before the criteria go),
     // or the search would show as running until its time-out.
     struct WorkerHold {
         CKestrixDoc& doc;
         const std::shared_ptr<CSearchContext>& search;
-        IJobSearchInfo* criteria;
-        ~WorkerHold() {
-            doc.DropHold(search);
-            criteria->Release();
-        }
-    } hold{*this, search, criteria};
+        ~WorkerHold() { doc.DropHold(search); }
+    } hold{*this, search};
 
     Fire([&](CKestrixEvents* listener) { listener->OnSearchStarted(this, criteria); });
     if (search->WaitForStop(std::chrono::milliseconds(kSearchWorkPauseMs))) {
@@ -436,13 +462,15 @@ void CKestrixDoc::OnFile(CDirWalker* walker, const std::string& fullPath,
 }
 
 void CKestrixDoc::QueueSiteRequest(CSearchRequest* request) {
+    // The new request's one reference: the pool's once queued, else it goes here.
+    auto held = ComPtr<CSearchRequest>::adopt(request);
     // Joined before it is queued, so that no website it announces is missed.
     request->GetProcessor().GetDefinitionEvents().Register(m_requestListener.get());
     std::lock_guard<std::mutex> lk(m_poolLock);
     if (m_searchPool) {
-        m_searchPool->QueueRequest(request);
+        m_searchPool->QueueRequest(held.detach());
     } else {
-        request->Release();
+        held = nullptr;
     }
 }
 
@@ -459,8 +487,20 @@ void CKestrixDoc::EndSearch(const std::shared_ptr<CSearchContext>& search) {
     if (IsCurrent(search)) {
         IJobSearchInfo* criteria = search->GetCriteria();
         Fire([&](CKestrixEvents* listener) { listener->OnSearchFinished(this, criteria); });
+        search->SetFinishTold();
+        QueueDoneWhenReady(search);
     }
     search->ReleaseCategories();
+}
+
+void CKestrixDoc::QueueDoneWhenReady(const std::shared_ptr<CSearchContext>& search) {
+    if (!search->IsReadyForDone() || !search->ClaimDone()) {
+        return;
+    }
+    KillTimer(kTimerSearchTimeout);
+    // The item carries the search's number: it tells of that search only.
+    new CThreadPoolRequestUI(this, kWorkSearchDone,
+                             static_cast<win::LPARAM>(search->GetGeneration()), ApplicationPool());
 }
 
 void CKestrixDoc::ForceEnd() {
@@ -485,12 +525,11 @@ void CKestrixDoc::OnWebsiteFound(CXmlConfigProcessor* processor, const std::stri
     if (!mapped && !search->IsCloneFile(siteFile) && !search->IsSiteSelected(link)) {
         return;
     }
-    IJobSearchInfo* criteria = nullptr;
-    if (!source->GetSearchInfo(&criteria)) {
+    ComPtr<IJobSearchInfo> criteria;
+    if (!source->GetSearchInfo(criteria.put())) {
         return;
     }
-    QueueSiteRequest(new CSearchRequest(siteFile, criteria, link, search));
-    criteria->Release();
+    QueueSiteRequest(new CSearchRequest(siteFile, criteria.get(), link, search));
 }
 
 void CKestrixDoc::OnRequestQueued(CSearchThreadPool* /*pool*/, IThreadPoolRequest* request) {
@@ -543,15 +582,14 @@ void CKestrixDoc::OnResultAdded(CResultsProcessor* /*processor*/, _tagSiteMessag
 
 void CKestrixDoc::OnResultsCompleted(CResultsProcessor* /*processor*/) {
     const std::shared_ptr<CSearchContext> search = GetCurrentSearch();
-    // A completion counts for the current search only once it has ended or was stopped:
-    // a late one of the search before must not end this one.
-    if (!search || !(search->HasEnded() || search->IsStopped()) || !search->ClaimDone()) {
+    // Only a completion after the end counts: one before it is the results thread's
+    // stop timer (the finish completes the document once more) or the search before's.
+    // Done then never comes before finished, whatever stopped the search.
+    if (!search || !search->HasEnded()) {
         return;
     }
-    KillTimer(kTimerSearchTimeout);
-    // The item carries the search's number: it tells of that search only.
-    new CThreadPoolRequestUI(this, kWorkSearchDone,
-                             static_cast<win::LPARAM>(search->GetGeneration()), ApplicationPool());
+    search->SetResultsComplete();
+    QueueDoneWhenReady(search);
 }
 
 void CKestrixDoc::OnSiteLimitReached(CResultsProcessor* /*processor*/, const std::string& siteName,
@@ -589,6 +627,182 @@ void CKestrixDoc::OnTimer(win::UINT_PTR id) {
         break;
     default:
         break;
+    }
+}
+
+// --- Document commands ---
+
+namespace {
+
+CKestrixDocHost::FileDialog DocumentDialog(bool save) {
+    CKestrixDocHost::FileDialog dialog;
+    dialog.save = save;
+    dialog.defaultExtension = CKestrixDoc::kDocumentExtension;
+    dialog.initialName = CKestrixDoc::kDocumentInitialName;
+    dialog.filter = CKestrixDoc::kDocumentFilter;
+    dialog.initialFolder = GetConfigData().GetRootFolder() + CKestrixDoc::kResultsFolderName;
+    dialog.overwritePrompt = true;
+    dialog.hideReadOnly = true;
+    std::error_code ignored;
+    std::filesystem::create_directories(dialog.initialFolder, ignored);
+    return dialog;
+}
+
+std::string Failure(const char* what, const std::string& path, const std::string& reason) {
+    return std::string(what) + " \"" + path + "\": " + reason + ".";
+}
+
+} // namespace
+
+bool CKestrixDoc::OnUpdateNotSearching() {
+    return !IsSearching();
+}
+
+bool CKestrixDoc::IsNotSearchingCommand(win::UINT id) {
+    switch (id) {
+    case kCmdNewSearch:
+    case kCmdOpen:
+    case kCmdBack:
+    case kCmdForward:
+    case kCmdRefresh:
+    case kCmdHome:
+    case kCmdPrint:
+    case kCmdPrintPreview:
+    case kCmdNewCategory:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKestrixDoc::ClearSelection(const std::string& path, std::string* error) {
+    return CSafeXmlFile::Update(
+        path,
+        [](xml::XmlDocument& document) {
+            CConfigFormat::ClearSelection(document);
+            return true;
+        },
+        error);
+}
+
+void CKestrixDoc::NewSearch() {
+    Host().SetWaitCursor(true);
+    try {
+        Fire([&](CKestrixEvents* listener) { listener->OnNewSearch(this); });
+        CConfigData& config = GetConfigData();
+        ClearSelection(config.GetCategoriesFile());
+        ClearSelection(config.GetConfigFile());
+        CSafeXmlFile::Update(config.GetConfigFile(), [](xml::XmlDocument& document) {
+            CConfigFile::SelectAllStates(document);
+            return true;
+        });
+        NotifyConfigChanged();
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    Host().SetWaitCursor(false);
+}
+
+void CKestrixDoc::OnFileOpen() {
+    std::string path;
+    if (Host().AskFileName(DocumentDialog(false), path)) {
+        OpenDocument(path);
+    }
+}
+
+void CKestrixDoc::OnFileSaveAs() {
+    Host().SetStatusIcon("Save file", kSaveFileIcon);
+    std::string path;
+    if (Host().AskFileName(DocumentDialog(true), path)) {
+        std::filesystem::path chosen(path);
+        if (!chosen.has_extension()) {
+            chosen += std::string(".") + kDocumentExtension;
+        }
+        std::string error;
+        CResultsConverter converter;
+        converter.SetDestPath(chosen.string());
+        converter.SetSourcePath(GetConfigData().GetWebFolder() + "results/results.xml");
+        // An extension outside the table leaves the format unset, which Convert reports.
+        converter.SetFormat(chosen.extension().string().substr(1));
+        if (!converter.Convert(&error)) {
+            Host().ShowDocumentError(Failure("Cannot save", chosen.string(), error));
+        }
+    }
+    // Back to the icon's automatic state.
+    Host().SetStatusIcon(std::string(), 0);
+}
+
+bool CKestrixDoc::OpenDocument(const std::string& path) {
+    std::string error;
+    if (OnOpenDocument(path, &error)) {
+        return true;
+    }
+    Host().ShowDocumentError(Failure("Cannot open", path, error));
+    return false;
+}
+
+bool CKestrixDoc::OnOpenDocument(const std::string& path, std::string* error) {
+    {
+        // Under the lock that BuildHomePage takes the pending path with, so a path is
+        // either opened there or here, never lost in between.
+        std::lock_guard<std::mutex> lk(m_pathLock);
+        if (!m_homePageBuilt.load()) {
+            m_pendingDocumentPath = path;
+            return true;
+        }
+    }
+    try {
+        CKxdDocumentLoader loader;
+        CConfigData& config = GetConfigData();
+        if (!loader.Load(path, error) ||
+            !loader.Apply(config.GetConfigFile(), config.GetCategoriesFile(), error)) {
+            return false;
+        }
+        if (CResultsProcessor* results = Host().GetResultsProcessor()) {
+            results->SaveAndRender(loader.GetDocument(), true);
+        } else if (!CResultsPageWriter::SaveAndRender(loader.GetDocument(), config.GetWebFolder(),
+                                                      nullptr, error)) {
+            return false;
+        }
+        NotifyConfigChanged();
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    if (error != nullptr) {
+        *error = "the document could not be loaded";
+    }
+    return false;
+}
+
+void CKestrixDoc::BuildHomePage() {
+    bool unpacked = false;
+    try {
+        unpacked = Host().DeployWebFolder();
+        CConfigData& config = GetConfigData();
+        std::string page;
+        const bool written = CHomePageWriter::Write(
+            config.GetConfigFile(), config.GetCategoriesFile(), config.GetWebFolder(), &page);
+        if (written && GetPendingDocumentPath().empty()) {
+            Fire([&](CKestrixEvents* listener) { listener->OnHomePageReady(this, page); });
+        }
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    if (unpacked) {
+        NotifyConfigChanged();
+    }
+    std::string pending;
+    {
+        std::lock_guard<std::mutex> lk(m_pathLock);
+        m_homePageBuilt = true;
+        pending.swap(m_pendingDocumentPath);
+    }
+    if (!pending.empty()) {
+        OpenDocument(pending);
     }
 }
 

@@ -52,6 +52,19 @@ public:
     static constexpr win::UINT kCmdUpdateCategories = 32773;
     static constexpr win::UINT kCmdStartSearch = 32775;
     static constexpr win::UINT kCmdStopSearch = 32782;
+    // The document commands.
+    static constexpr win::UINT kCmdNewSearch = 57600;
+    static constexpr win::UINT kCmdOpen = 57601;
+    static constexpr win::UINT kCmdSave = 57603;
+    static constexpr win::UINT kCmdSaveAs = 57604;
+    // Commands of others that the document enables only while no search runs.
+    static constexpr win::UINT kCmdBack = 32795;
+    static constexpr win::UINT kCmdForward = 32796;
+    static constexpr win::UINT kCmdRefresh = 32797;
+    static constexpr win::UINT kCmdHome = 32798;
+    static constexpr win::UINT kCmdPrint = 57607;
+    static constexpr win::UINT kCmdPrintPreview = 57609;
+    static constexpr win::UINT kCmdNewCategory = 25530;
 
     // Timers of the document's window, with their periods.
     static constexpr win::UINT kTimerHomePage = 3;
@@ -76,6 +89,13 @@ public:
     static constexpr long kResultCap = 10000;
     // The frame's status icon after a document path from the command line was taken.
     static constexpr int kShellCommandIcon = 129;
+    // The frame's status icon while Save As runs.
+    static constexpr int kSaveFileIcon = 180;
+    // Open and Save As: the document type, the folder under the root they start in.
+    static constexpr const char* kDocumentExtension = "kxd";
+    static constexpr const char* kDocumentInitialName = "searchResults";
+    static constexpr const char* kDocumentFilter = "Kestrix Document Files (*.kxd)|*.kxd||";
+    static constexpr const char* kResultsFolderName = "Results/";
 
     // `host` (not owned, outliving the document) gives what the program around offers;
     // null: none (headless).
@@ -131,6 +151,34 @@ public:
     // Command 32773: OnCategoriesUpdating, then the catalogue check on the application
     // pool.
     void OnUpdateCategories();
+
+    // --- Document commands (UI thread unless told) ---
+    // Command 57600: OnNewSearch, no selection left in either file but the "ALL" state,
+    // then OnConfigChanged.
+    void NewSearch();
+    // Command 57601: the open dialog, then the document it names.
+    void OnFileOpen();
+    // Command 57604: the save dialog, then the last search's results converted to the
+    // file it names, by its extension (.kxd, .html, .htm; none given means .kxd).
+    void OnFileSaveAs();
+    // Every element of the file whose `selected` is "1" gets "0"; the file is saved.
+    // False, with the reason, when the file cannot be read or saved. Any thread.
+    static bool ClearSelection(const std::string& path, std::string* error = nullptr);
+    // Writes results/default.html and tells OnHomePageReady, then opens a document that
+    // waited for it (work item code 3: an application-pool thread on the NT family, the
+    // UI thread otherwise).
+    void BuildHomePage();
+    // Loads a saved results document into the configuration and categories files and
+    // shows it as the results page; before the home page exists it only waits for it
+    // (true). False, with the reason and both files as they were, when the document is
+    // missing or damaged or the files cannot be changed. Thread of the caller.
+    virtual bool OnOpenDocument(const std::string& path, std::string* error = nullptr);
+    // OnOpenDocument, and a failure shown to the user with the file and the reason.
+    bool OpenDocument(const std::string& path);
+    // Enabled exactly while no search runs.
+    bool OnUpdateNotSearching();
+    // Whether OnUpdateNotSearching decides a command's state.
+    static bool IsNotSearchingCommand(win::UINT id);
 
     // --- State, readable on any thread ---
     // The counters of the last search (0 before the first).
@@ -198,6 +246,9 @@ private:
     // The end of a search: OnSearchFinished once, then the categories are let go.
     void EndSearch(const std::shared_ptr<CSearchContext>& search);
     void ForceEnd();
+    // Queues the done item once the finished fan-out has returned and the results
+    // thread has completed after the end; the second of the two queues it, once.
+    void QueueDoneWhenReady(const std::shared_ptr<CSearchContext>& search);
     void KillTimer(win::UINT id);
     void DestroySearchPool();
     void LeaveResults();

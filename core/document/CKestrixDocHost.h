@@ -8,6 +8,7 @@
 namespace kestrix {
 
 class CKestrixDoc;
+class CResultsProcessor;
 class CSearchThreadPoolEvents;
 class IThreadPool;
 
@@ -38,10 +39,8 @@ public:
     virtual void QueueVersionCheck() {}
 
     // Writes the home page (work item code 3: an application-pool thread on the NT
-    // family, the UI thread otherwise).
-    virtual void BuildHomePage(CKestrixDoc* /*doc*/) {}
-    // The catalogue integrity check (work item code 1, an application-pool thread).
-    virtual void CheckCatalogue(CKestrixDoc* /*doc*/) {}
+    // family, the UI thread otherwise). By default the document's own builder.
+    virtual void BuildHomePage(CKestrixDoc* doc);
 
     // The frame's status icon: a tool tip and an icon resource id (UI thread).
     virtual void SetStatusIcon(const std::string& /*tip*/, int /*icon*/) {}
@@ -50,6 +49,34 @@ public:
     // The document closes: the plug-ins are released (NT family) or only told to end
     // (9x) (UI thread).
     virtual void ClosePlugIns(bool /*ntFamily*/) {}
+
+    // --- The document commands ---
+
+    // What the file dialog of Open and Save As shows. The filter is written as
+    // "caption|pattern||".
+    struct FileDialog {
+        bool save = false;
+        std::string defaultExtension;
+        std::string initialName;
+        std::string filter;
+        std::string initialFolder;
+        bool overwritePrompt = false;
+        bool hideReadOnly = false;
+    };
+    // Shows the file dialog, owned by the main window (UI thread): true with the chosen
+    // path, false when the user cancelled.
+    virtual bool AskFileName(const FileDialog& /*dialog*/, std::string& /*path*/) { return false; }
+    // Tells the user why a document command failed (UI thread, or the home page's thread
+    // for a document opened from the command line: the application posts it on).
+    virtual void ShowDocumentError(const std::string& /*text*/) {}
+    // The wait cursor around a command that takes a while (UI thread).
+    virtual void SetWaitCursor(bool /*on*/) {}
+    // Deploys the web folder once per run, when this version's is not in place yet
+    // (the home page's thread); true when it was unpacked now.
+    virtual bool DeployWebFolder() { return false; }
+    // The results thread, which saves and shows a loaded document; null: the results
+    // files are written in the calling thread and no page is announced.
+    virtual CResultsProcessor* GetResultsProcessor() { return nullptr; }
 };
 
 } // namespace kestrix

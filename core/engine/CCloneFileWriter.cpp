@@ -1,6 +1,7 @@
 #include "core/engine/CCloneFileWriter.h"
 
 #include "core/site/CSiteWebsite.h"
+#include "platform/fs/JoinPath.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <cerrno>
@@ -21,11 +22,15 @@ constexpr int kMaxCloneNumber = 100000;
 CCloneFileWriter::CCloneFileWriter(std::string sitesFolder)
     : m_sitesFolder(std::move(sitesFolder)) {}
 
+std::string CCloneFileWriter::CloneFolder(const std::string& sitesFolder) {
+    return fs::JoinPath(sitesFolder, kWorkFolder);
+}
+
 std::string CCloneFileWriter::ClaimFreeName(const std::string& folder) {
     for (int number = 0; number < kMaxCloneNumber; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "config%03d.xml", number);
-        const std::string path = folder + "/" + name;
+        const std::string path = fs::JoinPath(folder, name);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
@@ -42,7 +47,7 @@ std::string CCloneFileWriter::WriteCloneFile(const CSiteWebsite& website) const 
     if (m_sitesFolder.empty()) {
         return {};
     }
-    const std::string folder = m_sitesFolder + "/" + kWorkFolder;
+    const std::string folder = CloneFolder(m_sitesFolder);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {

@@ -15,6 +15,10 @@ public:
 
     explicit CCloneFileWriter(std::string sitesFolder);
 
+    // The clone folder of a sites folder, given with or without its trailing '/'; the
+    // controller tells clone files by the same path.
+    static std::string CloneFolder(const std::string& sitesFolder);
+
     // Writes a document whose root `kestrixweb` holds a copy of the website as it is in
     // memory. Answers the new file's path, or empty when nothing could be written.
     std::string WriteCloneFile(const CSiteWebsite& website) const;

@@ -5,7 +5,7 @@
 namespace kestrix {
 
 // The pool of the NT family. Its threads take requests and end requests from
-// one first-in first-out queue (where the original had a completion port): an
+// one first-in first-out queue (in place of a completion port): an
 // end request ends the thread that takes it only while an end is asked for,
 // and is ignored otherwise. A thread that announced its end is waited for up
 // to 60 s.

@@ -1,6 +1,7 @@
 #include "core/results/CResultsPageWriter.h"
 
 #include "core/config/CSafeXmlFile.h"
+#include "platform/fs/JoinPath.h"
 #include "platform/fs/WriteFileAtomically.h"
 
 #include <cstring>
@@ -10,13 +11,6 @@
 namespace kestrix {
 
 namespace {
-
-std::string Joined(const std::string& folder, std::string_view name) {
-    if (folder.empty() || folder.back() == '/') {
-        return folder + std::string(name);
-    }
-    return folder + "/" + std::string(name);
-}
 
 void Tell(std::string* error, const std::string& text) {
     if (error != nullptr) {
@@ -57,7 +51,7 @@ void CResultsPageWriter::RemoveWideCharset(std::string& page) {
 bool CResultsPageWriter::SaveAndRender(const xml::XmlDocument& document,
                                        const std::string& webFolder, std::string* htmlPath,
                                        std::string* error) {
-    const std::string resultsFolder = Joined(webFolder, "results");
+    const std::string resultsFolder = fs::JoinPath(webFolder, "results");
     std::error_code made;
     std::filesystem::create_directories(resultsFolder, made);
     if (made) {
@@ -66,13 +60,13 @@ bool CResultsPageWriter::SaveAndRender(const xml::XmlDocument& document,
     }
 
     std::string reason;
-    if (!CSafeXmlFile::Save(document, Joined(resultsFolder, "results.xml"), &reason)) {
+    if (!CSafeXmlFile::Save(document, fs::JoinPath(resultsFolder, "results.xml"), &reason)) {
         Tell(error, "cannot save the results document: " + reason);
         return false;
     }
 
     xml::XmlDocument stylesheet;
-    const std::string stylesheetPath = Joined(webFolder, "templates/results.xsl");
+    const std::string stylesheetPath = fs::JoinPath(webFolder, "templates/results.xsl");
     if (!stylesheet.loadFile(stylesheetPath, &reason)) {
         Tell(error, "cannot load " + stylesheetPath + ": " + reason);
         return false;
@@ -84,7 +78,7 @@ bool CResultsPageWriter::SaveAndRender(const xml::XmlDocument& document,
     }
     RemoveWideCharset(page);
 
-    const std::string pagePath = Joined(resultsFolder, "results.html");
+    const std::string pagePath = fs::JoinPath(resultsFolder, "results.html");
     if (!WriteAtomically(pagePath, page, error)) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include "core/results/CResultsProcessorEvents.h"
 #include "core/search/CSearchThreadPoolEvents.h"
 #include "core/search/CUrlProcessorEvents.h"
+#include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 #include "platform/win/Message.h"
 #include "platform/win/Thread.h"
@@ -120,7 +121,7 @@ protected:
 
 private:
     struct SearchRef {
-        IJobSearchInfo* criteria = nullptr; // one reference held
+        ComPtr<IJobSearchInfo> criteria; // one reference held
         std::uint64_t generation = 0;
     };
 
@@ -133,7 +134,9 @@ private:
     void HandlePageParsed(_tagSiteMessage& record);
     void HandleSearchFinished(std::uint64_t generation);
     void SaveAndRenderHere(const xml::XmlDocument& document, bool notify);
-    void Complete(std::uint64_t generation);
+    // Reports the search's results complete: ahead of the finish by the stop timer,
+    // or by the finish.
+    void Complete(std::uint64_t generation, bool byFinish);
     void Pace();
 
     // The number of the search the criteria belong to: the current or the
@@ -167,7 +170,7 @@ private:
     // The requests joined, one reference each; joined and left under the lock.
     std::mutex m_requestsLock;
     RequestEventsJoiner m_joiner;
-    std::vector<IThreadPoolRequest*> m_requests;
+    std::vector<ComPtr<IThreadPoolRequest>> m_requests;
     bool m_leaving = false;
 
     // Serialises writers of the results files when the thread does not run.
@@ -176,7 +179,9 @@ private:
     // Results thread only.
     std::unique_ptr<CResultsDocument> m_document;
     std::uint64_t m_activeGeneration = 0;
-    std::uint64_t m_completedGeneration = 0;
+    // The last search whose completion the stop timer, and the finish, reported.
+    std::uint64_t m_stopCompletedGeneration = 0;
+    std::uint64_t m_finishCompletedGeneration = 0;
 };
 
 } // namespace kestrix

@@ -1,5 +1,6 @@
 #include "core/search/CSearchContext.h"
 
+#include "core/engine/CCloneFileWriter.h"
 #include "core/engine/CMapAnnouncements.h"
 #include "core/files/FileMask.h"
 #include "core/site/CSiteElement.h"
@@ -18,20 +19,10 @@ CSearchContext::CSearchContext(std::uint32_t generation, std::string categoriesF
     , m_sitesFolder(std::move(sitesFolder))
     , m_maps(std::make_shared<CMapAnnouncements>()) {}
 
-CSearchContext::~CSearchContext() {
-    if (m_criteria != nullptr) {
-        m_criteria->Release();
-    }
-}
+CSearchContext::~CSearchContext() = default;
 
 void CSearchContext::SetCriteria(IJobSearchInfo* criteria) {
-    if (criteria != nullptr) {
-        criteria->AddRef();
-    }
-    if (m_criteria != nullptr) {
-        m_criteria->Release();
-    }
-    m_criteria = criteria;
+    m_criteria.reset(criteria);
 }
 
 bool CSearchContext::IsSiteSelected(const std::string& link) {
@@ -62,13 +53,19 @@ void CSearchContext::ReleaseCategories() {
 }
 
 bool CSearchContext::IsCloneFile(const std::string& siteFile) const {
-    const std::string folder = std::string(kCloneFolder) + "/";
-    if (m_sitesFolder.empty() || siteFile.size() <= m_sitesFolder.size() + folder.size() ||
-        siteFile.compare(0, m_sitesFolder.size(), m_sitesFolder) != 0) {
+    if (m_sitesFolder.empty()) {
         return false;
     }
-    return SameFileName(std::string_view(siteFile).substr(m_sitesFolder.size(), folder.size()),
-                        folder);
+    // The path the clone writer builds, so that the sites folder's spelling (with or
+    // without its trailing '/') cannot tell the two apart.
+    const std::string clones = CCloneFileWriter::CloneFolder(m_sitesFolder) + '/';
+    const std::size_t folderName = clones.size() - std::string_view(kCloneFolder).size() - 1;
+    if (siteFile.size() <= clones.size() ||
+        siteFile.compare(0, folderName, clones, 0, folderName) != 0) {
+        return false;
+    }
+    return SameFileName(std::string_view(siteFile).substr(folderName, clones.size() - folderName),
+                        std::string_view(clones).substr(folderName));
 }
 
 void CSearchContext::Stop() {

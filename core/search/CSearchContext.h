@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/engine/CCloneFileWriter.h"
+#include "platform/com/ComPtr.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,9 +26,8 @@ class IJobSearchInfo;
 class CSearchContext {
 public:
     // The folder of clone files below the sites folder.
-    static constexpr const char* kCloneFolder = "SearchWork";
+    static constexpr const char* kCloneFolder = CCloneFileWriter::kWorkFolder;
 
-    // `sitesFolder` ends in '/'.
     CSearchContext(std::uint32_t generation, std::string categoriesFile, std::string sitesFolder);
     ~CSearchContext();
     CSearchContext(const CSearchContext&) = delete;
@@ -38,7 +40,7 @@ public:
     // The criteria, with a reference held until the context goes. Set once, before the
     // context is handed to other threads.
     void SetCriteria(IJobSearchInfo* criteria);
-    IJobSearchInfo* GetCriteria() const { return m_criteria; }
+    IJobSearchInfo* GetCriteria() const { return m_criteria.get(); }
 
     // Whether the categories file lists a `site` whose `url` equals the link, whose
     // `selected` is "1" and whose `exclude`, read as a decimal number, is 0 (absent: 0).
@@ -72,6 +74,11 @@ public:
     bool ClaimEnd() { return !m_ended.exchange(true, std::memory_order_acq_rel); }
     bool HasEnded() const { return m_ended.load(std::memory_order_acquire); }
     bool ClaimDone() { return !m_done.exchange(true, std::memory_order_acq_rel); }
+    // The two steps that must both have happened before the search is done: the
+    // finished fan-out has returned, and the results thread completed after the end.
+    void SetFinishTold() { m_finishTold.store(true); }
+    void SetResultsComplete() { m_resultsComplete.store(true); }
+    bool IsReadyForDone() const { return m_finishTold.load() && m_resultsComplete.load(); }
     bool ClaimResultCap() { return !m_capped.exchange(true, std::memory_order_acq_rel); }
 
     // Keeps `life` alive as long as the context: listeners that the requests of the
@@ -82,7 +89,7 @@ private:
     const std::uint32_t m_generation;
     const std::string m_categoriesFile;
     const std::string m_sitesFolder;
-    IJobSearchInfo* m_criteria = nullptr;
+    ComPtr<IJobSearchInfo> m_criteria;
     std::shared_ptr<CMapAnnouncements> m_maps;
 
     std::mutex m_selectionLock; // the categories file is loaded, read and released under it
@@ -95,6 +102,9 @@ private:
 
     std::atomic<bool> m_ended{false};
     std::atomic<bool> m_done{false};
+    // Sequentially consistent, so that of the two setters at least one sees both.
+    std::atomic<bool> m_finishTold{false};
+    std::atomic<bool> m_resultsComplete{false};
     std::atomic<bool> m_capped{false};
     std::shared_ptr<void> m_life;
 };

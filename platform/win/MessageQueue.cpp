@@ -428,6 +428,21 @@ bool KillTimer(HWND hwnd, UINT_PTR id) {
     return removed > 0;
 }
 
+UINT GetTimerPeriod(HWND hwnd, UINT_PTR id) {
+    std::lock_guard<std::mutex> lk(GetCore().mutex);
+    const std::shared_ptr<QueueState> q = WindowQueueLocked(hwnd);
+    if (!q) {
+        return 0;
+    }
+    const auto timer = std::find_if(q->timers.begin(), q->timers.end(),
+                                    [&](const auto& t) { return t.hwnd == hwnd && t.id == id; });
+    if (timer == q->timers.end()) {
+        return 0;
+    }
+    return static_cast<UINT>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(timer->period).count());
+}
+
 bool IsWindow(HWND hwnd) {
     std::lock_guard<std::mutex> lk(GetCore().mutex);
     return hwnd != 0 && GetCore().windows.count(hwnd) > 0;

@@ -121,6 +121,9 @@ bool SetTimer(HWND hwnd, UINT_PTR id, UINT periodMs);
 // again; called from another thread it first waits for a firing in progress.
 // False when no such timer was set.
 bool KillTimer(HWND hwnd, UINT_PTR id);
+// The period of a window's running timer in milliseconds; 0 when no such timer is
+// set. Any thread.
+UINT GetTimerPeriod(HWND hwnd, UINT_PTR id);
 
 bool IsWindow(HWND hwnd);
 // The thread of a window's queue; 0 when the window does not exist.

@@ -1,13 +1,14 @@
 // Build tool: packs the web folder and the default configuration with
-// CZipper::ZipFolder (so the shipped archives have exactly its shape), checks
-// the site database, and writes the source that carries the three resources
-// inside Kestrixui.
+// CZipper::ZipFolder (so the shipped archives have exactly its shape, under the
+// folder names the program reads), checks the site database, and writes the
+// source that carries the three resources inside Kestrixui.
 //
 //   kx_resource_packer <web folder> <config folder> <site database> <output folder>
 
 #include "archive/CUnzipper.h"
 #include "archive/CZipper.h"
 #include "archive/KestrixuiResources.h"
+#include "core/config/CConfigData.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -75,13 +76,24 @@ std::set<std::string> ExpectedEntries(const fs::path& folder) {
     return names;
 }
 
-// Copies `source` to `stage/<its name>`, zips it there and checks that every
-// file became one deflated entry.
-fs::path PackFolder(const fs::path& source, const fs::path& stage) {
+// The name a packed folder unpacks to: the program's own spelling of the folder
+// below its root ("Web/", "Config/"), without the '/'. File systems here tell case,
+// so the source folder's name is not used.
+std::string UnpackedName(const char* folderName) {
+    std::string name = folderName;
+    while (!name.empty() && name.back() == '/') {
+        name.pop_back();
+    }
+    return name;
+}
+
+// Copies `source` to `stage/<name>`, zips it there and checks that every file
+// became one deflated entry.
+fs::path PackFolder(const fs::path& source, const fs::path& stage, const std::string& name) {
     if (!fs::is_directory(source)) {
         throw std::runtime_error(source.string() + " is not a folder");
     }
-    const fs::path copy = stage / source.filename();
+    const fs::path copy = stage / name;
     fs::copy(source, copy, fs::copy_options::recursive);
     if (!kestrix::CZipper::ZipFolder(copy.c_str(), false)) {
         throw std::runtime_error("cannot zip " + copy.string());
@@ -205,8 +217,10 @@ int main(int argc, char** argv) {
         fs::remove_all(stage);
         fs::create_directories(stage);
 
-        const fs::path webZip = PackFolder(web, stage);
-        const fs::path configZip = PackFolder(config, stage);
+        const fs::path webZip =
+            PackFolder(web, stage, UnpackedName(kestrix::CConfigData::kWebFolderName));
+        const fs::path configZip =
+            PackFolder(config, stage, UnpackedName(kestrix::CConfigData::kConfigFolderName));
 
         const std::string siteText = ReadFile(siteDatabase);
         if (RootElementName(siteText) != "kestrixweb") {

@@ -215,16 +215,37 @@ TEST(CUnzipperExtract, DefaultTargetIsTheArchivePathWithoutItsExtension) {
     EXPECT_TRUE(unzipper.CloseZip());
 }
 
+// An archive without entries. As zip writers make it (the end record alone, at offset
+// 0) minizip does not find its end record and it does not open: false, and no target
+// folder. With anything before the end record it opens and holds no entry: false, and
+// the target folder is made and left empty.
 TEST(CUnzipperExtract, EmptyArchiveAnswersFalse) {
     TempDir tmp;
-    const fs::path zip = tmp.path() / "empty.zip";
-    ASSERT_TRUE(WriteRawZip(zip, {}));
-    const fs::path out = tmp.path() / "made/here";
-    CUnzipper unzipper(zip.c_str());
-    EXPECT_EQ(unzipper.GetFileCount(), 0);
-    EXPECT_FALSE(unzipper.UnzipTo(out.c_str()));
-    EXPECT_FALSE(CUnzipper::Unzip(zip.c_str(), out.c_str()));
-    EXPECT_TRUE(FilesUnder(tmp.path() / "made").empty());
+    const fs::path bare = tmp.path() / "empty.zip";
+    ASSERT_TRUE(WriteRawZip(bare, {}));
+    const fs::path prefixed = tmp.write("prefixed.zip", "#" + ReadBytes(bare));
+    struct Case {
+        fs::path zip;
+        bool opens;
+    };
+    for (const Case& c : {Case{bare, false}, Case{prefixed, true}}) {
+        SCOPED_TRACE(c.zip.filename().string());
+        CUnzipper unzipper;
+        EXPECT_EQ(unzipper.OpenZip(c.zip.c_str()), c.opens);
+        EXPECT_EQ(unzipper.GetFileCount(), 0);
+        EXPECT_FALSE(unzipper.GotoFirstFile());
+
+        const fs::path out = tmp.path() / ("into-" + c.zip.stem().string());
+        EXPECT_FALSE(unzipper.UnzipTo(out.c_str()));
+        EXPECT_EQ(fs::is_directory(out), c.opens);
+        const fs::path again = tmp.path() / ("again-" + c.zip.stem().string());
+        EXPECT_FALSE(CUnzipper::Unzip(c.zip.c_str(), again.c_str()));
+        EXPECT_EQ(fs::is_directory(again), c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(fs::is_empty(out));
+            EXPECT_TRUE(fs::is_empty(again));
+        }
+    }
 }
 
 TEST(CUnzipperExtract, FolderEntriesCreateNothing) {

@@ -79,136 +79,117 @@ TEST(HackerNewsJobs, AllWordsMustBeInTheTitle) {
                 ElementsAre("Lumenbase (YC W23) Is Hiring a Senior Backend Engineer (Rust)"));
 }
 
-TEST(RemotiveSoftwareDevelopment, OneRequestPerWordAndOffersFromTheJsonList) {
-    SearchCriteria criteria("python django", 1);
-    SiteRun run(criteria);
-    const std::string base = "https://remotive.com/api/remote-jobs?category=software-dev&search=";
-    for (const char* words : {"python+django", "python", "django"}) {
-        run.Serve(base + words, "remotive_software_dev.json", kJson);
-    }
-    run.Run("https://remotive.com/remote-jobs/software-dev");
-
-    EXPECT_THAT(run.requests, ElementsAre("GET " + base + "python+django", "GET " + base + "python",
-                                          "GET " + base + "django"));
-    // The same offers from the per-word answers are reported once.
-    EXPECT_THAT(
-        Offers(run),
-        ElementsAre(
-            Offer{"Senior Python Engineer \xE2\x80\x93 Data Platform",
-                  "https://remotive.com/remote-jobs/software-dev/"
-                  "senior-python-engineer-data-platform-1908812",
-                  "Northbeam Analytics", "Europe", "", "", ""},
-            Offer{"Full-Stack Developer (Django / React)",
-                  "https://remotive.com/remote-jobs/software-dev/"
-                  "full-stack-developer-django-react-1907345",
-                  "Quayside Health", "USA, Canada", "", "", ""},
-            Offer{"Backend Engineer \"Payments\" (Go)",
-                  "https://remotive.com/remote-jobs/software-dev/backend-engineer-go-1905567",
-                  "Ledgerline", "Worldwide", "", "", ""}));
-}
-
-TEST(PythonJobBoard, PagesOfTheBoardFilteredByTheWords) {
+TEST(PythonJobBoard, TheFeedFilteredByTheWordsWithThePlaceOfEachOffer) {
     SearchCriteria criteria("developer engineer", 1);
     SiteRun run(criteria);
-    run.Serve("https://www.python.org/jobs/?page=1", "python_jobs.html", kHtml);
+    run.Serve("https://www.python.org/jobs/feed/rss/", "python_jobs.rss", kRss);
     run.Run("https://www.python.org/jobs/");
 
-    // Page 2 answers nothing new, which ends the paging.
-    EXPECT_THAT(run.requests, ElementsAre("GET https://www.python.org/jobs/?page=1",
-                                          "GET https://www.python.org/jobs/?page=2"));
+    // The feed is filtered here: one request, whatever the words.
+    EXPECT_THAT(run.requests, ElementsAre("GET https://www.python.org/jobs/feed/rss/"));
     EXPECT_THAT(
         Offers(run),
-        ElementsAre(Offer{"Senior Python Developer", "https://www.python.org/jobs/7512/",
-                          "Acme Analytics", "Remote, Anywhere", "", "Posted: 01 March 2024", ""},
-                    Offer{"Machine Learning Engineer", "https://www.python.org/jobs/7509/",
-                          "Fjordline Robotics AS", "Oslo, Oslo, Norway", "",
-                          "Posted: 28 February 2024", ""},
-                    Offer{"Django Developer (Python)", "https://www.python.org/jobs/7504/",
-                          "Pinewood Learning", "Austin, TX, USA", "", "Posted: 26 February 2024",
-                          ""}));
+        ElementsAre(Offer{"Senior Python Developer, Acme Analytics",
+                          "https://www.python.org/jobs/7912/", "", "Remote, Anywhere", "", "", ""},
+                    Offer{"Machine Learning Engineer, Fjordline Robotics AS",
+                          "https://www.python.org/jobs/7909/", "", "Oslo, Oslo, Norway", "", "",
+                          ""},
+                    Offer{"Django Developer (Python), Pinewood Learning",
+                          "https://www.python.org/jobs/7904/", "", "Austin, TX, USA", "", "", ""}));
 }
 
 TEST(PythonJobBoard, AllWordsSkipAnOfferAndKeepTheNextOnesInStep) {
     SearchCriteria criteria("python developer", 0);
     SiteRun run(criteria);
-    run.Serve("https://www.python.org/jobs/?page=1", "python_jobs.html", kHtml);
+    run.Serve("https://www.python.org/jobs/feed/rss/", "python_jobs.rss", kRss);
     run.Run("https://www.python.org/jobs/");
-    EXPECT_THAT(run.Hrefs(), ElementsAre("https://www.python.org/jobs/7512/",
-                                         "https://www.python.org/jobs/7504/"));
+    EXPECT_THAT(run.Hrefs(), ElementsAre("https://www.python.org/jobs/7912/",
+                                         "https://www.python.org/jobs/7904/"));
     ASSERT_EQ(run.results.size(), 2u);
-    EXPECT_EQ(run.results[1].result.company, "Pinewood Learning");
+    EXPECT_EQ(run.results[1].result.location, "Austin, TX, USA");
 }
 
-TEST(WordPressJobs, TheSearchIsPostedAndItsFeedCut) {
+TEST(WordPressJobs, TheSearchFeedIsAskedByGetAndCut) {
     SearchCriteria criteria("theme developer", 0);
     SiteRun run(criteria);
-    run.Serve("https://jobs.wordpress.net/ post_type=job&s=theme+developer&feed=rss2&paged=1",
-              "wordpress_jobs.rss", kRss);
+    const std::string base =
+        "https://jobs.wordpress.net/?post_type=job&s=theme+developer&feed=rss2";
+    run.Serve(base + "&paged=1", "wordpress_jobs.rss", kRss);
     run.Run("https://jobs.wordpress.net/");
 
-    EXPECT_THAT(
-        run.requests,
-        ElementsAre(
-            "POST https://jobs.wordpress.net/ post_type=job&s=theme+developer&feed=rss2&paged=1",
-            "POST https://jobs.wordpress.net/ post_type=job&s=theme+developer&feed=rss2&paged=2"));
+    EXPECT_THAT(run.requests, ElementsAre("GET " + base + "&paged=1", "GET " + base + "&paged=2"));
+    // The entities WordPress writes are decoded; the feed has no category of its own.
     EXPECT_THAT(
         Offers(run),
         ElementsAre(
             Offer{"Senior WordPress Theme Developer",
                   "https://jobs.wordpress.net/job/senior-wordpress-theme-developer-3/", "", "", "",
-                  "Theme Customization",
+                  "",
                   "We build block themes for publishers and need an experienced theme developer "
-                  "who knows the site editor inside out \xE2\x80\xA6"},
+                  "who knows the site editor inside out [\xE2\x80\xA6]"},
             Offer{"Plugin & Theme Developer \xE2\x80\x93 WooCommerce",
                   "https://jobs.wordpress.net/job/plugin-theme-developer-woocommerce/", "", "", "",
-                  "Plugin Development",
+                  "",
                   "Our agency\xE2\x80\x99s shop clients need custom WooCommerce extensions &amp; a "
-                  "theme developer for the storefronts \xE2\x80\xA6"}));
+                  "theme developer for the storefronts [\xE2\x80\xA6]"}));
 }
 
-TEST(WordPressJobs, AnyWordPostsOneSearchPerWord) {
+TEST(WordPressJobs, AnyWordAsksOneSearchPerWord) {
     SearchCriteria criteria("theme developer", 1);
     SiteRun run(criteria);
-    run.Serve("https://jobs.wordpress.net/ post_type=job&s=theme+developer&feed=rss2&paged=1",
+    run.Serve("https://jobs.wordpress.net/?post_type=job&s=theme+developer&feed=rss2&paged=1",
               "wordpress_jobs.rss", kRss);
     run.Run("https://jobs.wordpress.net/");
     ASSERT_GE(run.requests.size(), 3u);
     EXPECT_EQ(run.requests[1],
-              "POST https://jobs.wordpress.net/ post_type=job&s=theme&feed=rss2&paged=1");
+              "GET https://jobs.wordpress.net/?post_type=job&s=theme&feed=rss2&paged=1");
     EXPECT_EQ(run.requests[2],
-              "POST https://jobs.wordpress.net/ post_type=job&s=developer&feed=rss2&paged=1");
+              "GET https://jobs.wordpress.net/?post_type=job&s=developer&feed=rss2&paged=1");
 }
 
-// ---------------------------------------------------------------- Engineering
-
-TEST(CraigslistEngineering, TheListForBrowsersWithoutScripts) {
-    SearchCriteria criteria("civil engineer", 0);
+TEST(BerlinStartupJobsEngineering, PositionAndCompanyFromTheFeedTitle) {
+    SearchCriteria criteria("engineer developer", 1);
     SiteRun run(criteria);
-    run.Serve("https://sfbay.craigslist.org/search/egr?query=civil+engineer", "craigslist_egr.html",
-              kHtml);
-    run.Run("https://sfbay.craigslist.org/search/egr");
+    run.Serve("https://berlinstartupjobs.com/engineering/feed/", "berlinstartupjobs.rss", kRss);
+    run.Run("https://berlinstartupjobs.com/engineering/");
 
-    EXPECT_THAT(run.requests,
-                ElementsAre("GET https://sfbay.craigslist.org/search/egr?query=civil+engineer"));
-    // The "see also" links of the list are not offers.
+    EXPECT_THAT(run.requests, ElementsAre("GET https://berlinstartupjobs.com/engineering/feed/"));
     EXPECT_THAT(Offers(run),
-                ElementsAre(Offer{"Civil Engineer - Water Resources",
-                                  "https://sfbay.craigslist.org/eby/egr/d/"
-                                  "oakland-civil-engineer-water-resources/7718234561.html",
-                                  "", "oakland", "", "", ""},
-                            Offer{"Structural Engineer (PE) & Project Lead",
-                                  "https://sfbay.craigslist.org/sfc/egr/d/"
-                                  "san-francisco-structural-engineer-pe/7717990342.html",
-                                  "", "SOMA / south beach", "", "", ""},
-                            Offer{"Junior Civil CAD Drafter",
-                                  "https://sfbay.craigslist.org/sby/egr/d/"
-                                  "san-jose-junior-civil-cad-drafter/7717802215.html",
-                                  "", "san jose downtown", "", "", ""}));
+                ElementsAre(Offer{"Senior Backend Developer \xE2\x80\x93 Go &amp; Kubernetes",
+                                  "https://berlinstartupjobs.com/engineering/"
+                                  "senior-backend-developer-golang-m-f-d-datatroniq/",
+                                  "DATATRONiQ", "", "", "", ""},
+                            Offer{"Frontend Engineer (React)",
+                                  "https://berlinstartupjobs.com/engineering/"
+                                  "frontend-engineer-react-nordlicht-health/",
+                                  "Nordlicht Health", "", "", "", ""}));
+}
+
+TEST(WeWorkRemotelyTechnology, EachCategoryAsksItsOwnFeed) {
+    struct Case {
+        const char* link;
+        const char* feed;
+    };
+    const Case cases[] = {
+        {"https://weworkremotely.com/categories/remote-back-end-programming-jobs",
+         "https://weworkremotely.com/categories/remote-back-end-programming-jobs.rss"},
+        {"https://weworkremotely.com/categories/remote-devops-sysadmin-jobs",
+         "https://weworkremotely.com/categories/remote-devops-sysadmin-jobs.rss"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        SearchCriteria criteria("content writer", 1);
+        SiteRun run(criteria);
+        run.Serve(c.feed, "wwr_sales_marketing.rss", kRss);
+        run.Run(c.link);
+        EXPECT_THAT(run.requests, ElementsAre(std::string("GET ") + c.feed));
+        EXPECT_THAT(run.Texts(), ElementsAre("Content Marketing Writer"));
+    }
 }
 
 // ---------------------------------------------------------------- Health Care
 
-TEST(NhsJobs, SearchResultsWithEmployerPlaceAndSalary) {
+TEST(NhsJobs, ResultCardsWithEmployerPlacesAndSalary) {
     SearchCriteria criteria("nurse", 0);
     SiteRun run(criteria);
     run.Serve("https://www.jobs.nhs.uk/candidate/search/results?keyword=nurse&page=1",
@@ -219,47 +200,46 @@ TEST(NhsJobs, SearchResultsWithEmployerPlaceAndSalary) {
         run.requests,
         ElementsAre("GET https://www.jobs.nhs.uk/candidate/search/results?keyword=nurse&page=1",
                     "GET https://www.jobs.nhs.uk/candidate/search/results?keyword=nurse&page=2"));
-    EXPECT_THAT(
-        Offers(run),
-        ElementsAre(Offer{"Staff Nurse - Emergency Department",
-                          "https://www.jobs.nhs.uk/candidate/jobadvert/"
-                          "C9364-24-0187?keyword=nurse&amp;language=en",
-                          "Leeds Teaching Hospitals NHS Trust", "Leeds, LS9 7TF", "",
-                          "\xC2\xA3"
-                          "28,407 to \xC2\xA3"
-                          "34,581 a year",
-                          ""},
-                    Offer{"Community Staff Nurse",
-                          "https://www.jobs.nhs.uk/candidate/jobadvert/"
-                          "C9277-24-0442?keyword=nurse&amp;language=en",
-                          "Cardiff and Vale University Health Board", "Cardiff, CF14 4XW", "",
-                          "\xC2\xA3"
-                          "28,407 to \xC2\xA3"
-                          "34,581 a year pro rata",
-                          ""},
-                    Offer{"Registered Mental Health Nurse (RMN)",
-                          "https://www.jobs.nhs.uk/candidate/jobadvert/"
-                          "C9118-24-0093?keyword=nurse&amp;language=en",
-                          "Oxleas NHS Foundation Trust", "Dartford, DA2 7WG", "",
-                          "\xC2\xA3"
-                          "35,392 to \xC2\xA3"
-                          "42,618 a year inc. HCAS",
-                          ""}));
+    // The link comes before the title marker and the text is indented on lines of its own.
+    EXPECT_THAT(Offers(run),
+                ElementsAre(Offer{"Staff Nurse - Emergency Department",
+                                  "https://www.jobs.nhs.uk/candidate/jobadvert/"
+                                  "C9364-26-0187?keyword=nurse&amp;language=en",
+                                  "Leeds Teaching Hospitals NHS Trust", "Leeds LS9 7TF", "",
+                                  "\xC2\xA3"
+                                  "31,049 to \xC2\xA3"
+                                  "37,796 a year",
+                                  ""},
+                            Offer{"Community Staff Nurse",
+                                  "https://www.jobs.nhs.uk/candidate/jobadvert/"
+                                  "C9277-26-0442?keyword=nurse&amp;language=en",
+                                  "Cardiff and Vale University Health Board",
+                                  "Cardiff CF14 4XW, Penarth CF64 2XX", "",
+                                  "\xC2\xA3"
+                                  "31,049 to \xC2\xA3"
+                                  "37,796 a year pro rata",
+                                  ""},
+                            Offer{"Registered Mental Health Nurse (RMN)",
+                                  "https://www.jobs.nhs.uk/candidate/jobadvert/"
+                                  "C9118-26-0093?keyword=nurse&amp;language=en",
+                                  "Oxleas NHS Foundation Trust", "Dartford DA2 7WG", "",
+                                  "\xC2\xA3"
+                                  "38,682 to \xC2\xA3"
+                                  "46,580 a year inc. HCAS",
+                                  ""}));
 }
 
-TEST(TheMuseHealthcare, NameBeforeLinkBecomesTheText) {
+TEST(TheMuseHealthcare, NameBeforeLinkBecomesTheTextOfSpacedJson) {
     SearchCriteria criteria("nurse", 0);
     SiteRun run(criteria);
-    run.Serve("https://www.themuse.com/api/public/jobs?category=Healthcare&page=1",
-              "themuse_healthcare.json", kJson);
+    const std::string base = "https://www.themuse.com/api/public/jobs?category=Healthcare&page=";
+    run.Serve(base + "0", "themuse_healthcare.json", kJson);
     run.Run("https://www.themuse.com/api/public/jobs?category=Healthcare");
 
-    EXPECT_THAT(
-        run.requests,
-        ElementsAre("GET https://www.themuse.com/api/public/jobs?category=Healthcare&page=1",
-                    "GET https://www.themuse.com/api/public/jobs?category=Healthcare&page=2"));
+    // The pages count from 0; page 1 answers nothing new, which ends the paging.
+    EXPECT_THAT(run.requests, ElementsAre("GET " + base + "0", "GET " + base + "1"));
     // The offer without the word in its name is skipped, and the next one still reads
-    // its own name, place and employer.
+    // its own name, places and employer.
     EXPECT_THAT(
         Offers(run),
         ElementsAre(Offer{"Registered Nurse - Cardiovascular ICU",
@@ -268,44 +248,50 @@ TEST(TheMuseHealthcare, NameBeforeLinkBecomesTheText) {
                           "Memorial Hermann", "Houston, TX", "", "", ""},
                     Offer{"Nurse Manager, Oncology",
                           "https://www.themuse.com/jobs/providence/nurse-manager-oncology-c3e2f8",
-                          "Providence", "Flexible / Remote", "", "", ""}));
+                          "Providence", "Flexible / Remote; Portland, OR", "", "", ""}));
 }
 
 // ---------------------------------------------------------------- Finance and Accounting
 
-TEST(RemotiveFinanceAndLegal, OffersOfTheCategory) {
-    SearchCriteria criteria("controller", 0);
-    SiteRun run(criteria);
-    run.Serve("https://remotive.com/api/remote-jobs?category=finance-legal&search=controller",
-              "remotive_finance_legal.json", kJson);
-    run.Run("https://remotive.com/remote-jobs/finance-legal");
-
-    EXPECT_THAT(run.Texts(),
-                ElementsAre("Senior Accountant", "Financial Controller \xE2\x80\x94 EMEA"));
-    ASSERT_EQ(run.results.size(), 2u);
-    EXPECT_EQ(run.results[1].result.href,
-              "https://remotive.com/remote-jobs/finance-legal/financial-controller-emea-1904410");
-    EXPECT_EQ(run.results[1].result.company, "Tessellate");
-}
-
-TEST(TheMuseAccountingAndFinance, BothCategoriesInOneRequest) {
-    SearchCriteria criteria("accountant", 1);
+TEST(TheMuseAccountingAndFinance, TheApisOwnCategoryNameAndCompactJson) {
+    SearchCriteria criteria("accountant analyst", 1);
     SiteRun run(criteria);
     const std::string first =
-        "https://www.themuse.com/api/public/jobs?category=Accounting&category=Finance&page=1";
-    run.Serve(first, "themuse_finance.json", kJson);
-    run.Run("https://www.themuse.com/api/public/jobs?category=Accounting&category=Finance");
+        "https://www.themuse.com/api/public/jobs?category=Accounting%20and%20Finance&page=0";
+    run.Serve(first, "themuse_accounting_finance.json", kJson);
+    run.Run("https://www.themuse.com/api/public/jobs?category=Accounting%20and%20Finance");
 
     ASSERT_FALSE(run.requests.empty());
     EXPECT_EQ(run.requests[0], "GET " + first);
+    // The same rules read the compact form; escaped names are decoded, and a job that
+    // names no place has none.
     EXPECT_THAT(
         Offers(run),
-        ElementsAre(Offer{"Senior Accountant",
-                          "https://www.themuse.com/jobs/wayfair/senior-accountant-9d02c1",
-                          "Wayfair", "Boston, MA", "", "", ""},
-                    Offer{"Staff Accountant",
-                          "https://www.themuse.com/jobs/bathbodyworks/staff-accountant-06fd3a",
-                          "Bath & Body Works", "Columbus, OH", "", "", ""}));
+        ElementsAre(
+            Offer{"Senior Accountant",
+                  "https://www.themuse.com/jobs/wayfair/senior-accountant-9d02c1", "Wayfair",
+                  "Boston, MA", "", "", ""},
+            Offer{"Financial Analyst \xE2\x80\x93 FP&A",
+                  "https://www.themuse.com/jobs/societegenerale/financial-analyst-fpa-5c11e0",
+                  "Soci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale", "New York, NY", "", "", ""},
+            Offer{"Staff Accountant",
+                  "https://www.themuse.com/jobs/bathbodyworks/staff-accountant-06fd3a",
+                  "Bath & Body Works", "", "", "", ""}));
+}
+
+TEST(TheMuseCategories, EachEntryAsksItsOwnCategory) {
+    const char* const categories[] = {"Science%20and%20Engineering", "Education"};
+    for (const std::string category : categories) {
+        SCOPED_TRACE(category);
+        SearchCriteria criteria("nurse", 0);
+        SiteRun run(criteria);
+        const std::string link = "https://www.themuse.com/api/public/jobs?category=" + category;
+        run.Serve(link + "&page=0", "themuse_healthcare.json", kJson);
+        run.Run(link);
+        ASSERT_FALSE(run.requests.empty());
+        EXPECT_EQ(run.requests[0], "GET " + link + "&page=0");
+        EXPECT_EQ(run.results.size(), 2u);
+    }
 }
 
 // ---------------------------------------------------------------- Sales and Marketing
@@ -343,7 +329,7 @@ TEST(WeWorkRemotelySalesAndMarketing, FieldsKeepTheFeedsEscapes) {
 
 // ---------------------------------------------------------------- Education and Research
 
-TEST(EuraxessJobs, PagerCountsFromZero) {
+TEST(EuraxessJobs, ResultCardsFromAPagerCountingFromZero) {
     SearchCriteria criteria("chemistry", 0);
     SiteRun run(criteria);
     run.Serve("https://euraxess.ec.europa.eu/jobs/search?keywords=chemistry&page=0",
@@ -354,20 +340,24 @@ TEST(EuraxessJobs, PagerCountsFromZero) {
         run.requests,
         ElementsAre("GET https://euraxess.ec.europa.eu/jobs/search?keywords=chemistry&page=0",
                     "GET https://euraxess.ec.europa.eu/jobs/search?keywords=chemistry&page=1"));
+    // The place leaves out the number of offers that opens it.
     EXPECT_THAT(
         Offers(run),
         ElementsAre(
             Offer{"PhD Position in Computational Chemistry",
-                  "https://euraxess.ec.europa.eu/jobs/198765", "University of Vienna",
-                  "Austria, University of Vienna", "",
-                  "Four-year doctoral position on machine-learned force fields for catalysis.", ""},
+                  "https://euraxess.ec.europa.eu/jobs/478120", "University of Vienna",
+                  "Austria, University of Vienna, Vienna, 1090, W\xC3\xA4hringer Stra\xC3\x9F"
+                  "e 42",
+                  "", "Four-year doctoral position on machine-learned force fields for catalysis.",
+                  ""},
             Offer{"Postdoctoral Researcher in Electrochemistry (M/F)",
-                  "https://euraxess.ec.europa.eu/jobs/198544",
-                  "Centre national de la recherche scientifique (CNRS)", "France, CNRS - Grenoble",
-                  "", "24-month post on solid-state batteries &amp; interfaces.", ""},
+                  "https://euraxess.ec.europa.eu/jobs/477954",
+                  "Centre national de la recherche scientifique (CNRS)",
+                  "France, CNRS - Grenoble, Grenoble, 38000", "",
+                  "24-month post on solid-state batteries &amp; interfaces.", ""},
             Offer{"Assistant Professor in Green Chemistry",
-                  "https://euraxess.ec.europa.eu/jobs/198301", "Delft University of Technology",
-                  "Netherlands, TU Delft", "",
+                  "https://euraxess.ec.europa.eu/jobs/477613", "Delft University of Technology",
+                  "Netherlands, TU Delft, 2628 CN, Delft, Stevinweg 1", "",
                   "Tenure-track position in sustainable chemical processes.", ""}));
 }
 
@@ -396,18 +386,13 @@ TEST(FindAJob, OneCloneFilePerNationOfGreatBritain) {
                     "GET https://findajob.dwp.gov.uk/search?q=care+assistant&w=wales&p=1"));
     EXPECT_THAT(
         Offers(run),
-        ElementsAre(
-            Offer{"Care Assistant - Nights", "https://findajob.dwp.gov.uk/details/13245678",
-                  "Bluebell Care Homes Ltd", "Glasgow, G12 8QQ", "",
-                  "We are looking for caring night staff for our 40-bed residential home.", ""},
-            Offer{"Senior Care Assistant", "https://findajob.dwp.gov.uk/details/13244190",
-                  "Thistle Home Support", "Inverness, IV2 3PW", "",
-                  "Lead a small team of carers visiting clients in their own homes &amp; keep "
-                  "care plans up to date.",
-                  ""},
-            Offer{"Healthcare Assistant (Bank)", "https://findajob.dwp.gov.uk/details/13240003",
-                  "NHS Lothian", "Edinburgh, EH16 4SA", "",
-                  "Join our staff bank and choose shifts across Edinburgh hospitals.", ""}));
+        ElementsAre(Offer{"Care Assistant - Nights", "https://findajob.dwp.gov.uk/details/13245678",
+                          "Bluebell Care Homes Ltd", "Glasgow, G12 8QQ", "", "", ""},
+                    Offer{"Senior Care Assistant", "https://findajob.dwp.gov.uk/details/13244190",
+                          "Thistle Home Support", "Inverness, IV2 3PW", "", "", ""},
+                    Offer{"Healthcare Assistant (Bank)",
+                          "https://findajob.dwp.gov.uk/details/13240003", "NHS Lothian",
+                          "Edinburgh, EH16 4SA", "", "", ""}));
 }
 
 TEST(FindAJob, JobcentrePlusIsServedByFindAJob) {
@@ -431,107 +416,118 @@ TEST(FindAJob, JobcentrePlusIsServedByFindAJob) {
     }
 }
 
-TEST(JobBankCanada, ProvincesByTheirCodes) {
+TEST(ReliefWebJobs, PlaceEmployerAndClosingDateFromEitherFormOfTheDescription) {
+    const Offer juba{"Nutrition Officer (NOB) - Juba",
+                     "https://reliefweb.int/job/4041234/nutrition-officer-nob-juba",
+                     "UNICEF",
+                     "South Sudan",
+                     "",
+                     "Closing date: 30 Nov 2026",
+                     ""};
+    const Offer kenya{"Senior Nutrition & Food Security Advisor",
+                      "https://reliefweb.int/job/4040876/senior-nutrition-food-security-advisor",
+                      "Save the Children",
+                      "Kenya, Somalia",
+                      "",
+                      "Closing date: 4 Dec 2026",
+                      ""};
     struct Case {
-        const char* states;
-        std::vector<std::string> codes;
+        const char* fixture;
+        std::vector<Offer> offers;
     };
+    // The description's tags arrive escaped, or as markup in a CDATA section.
     const Case cases[] = {
-        {"All States", {""}},
-        {"Ontario", {"35"}},
-        {"British Columbia|Ohio|Quebec", {"59", "24"}},
-        {"Newfoundland and Labrador|Northwest Territories|Nunavut|Yukon", {"10", "61", "62", "60"}},
-        {"Texas", {}},
+        {"reliefweb_jobs.rss", {juba, kenya}},
+        {"reliefweb_jobs_cdata.rss", {juba}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.states);
-        SearchCriteria criteria("nurse", 0, c.states);
+        SCOPED_TRACE(c.fixture);
+        SearchCriteria criteria("nutrition", 0);
         SiteRun run(criteria);
-        run.Run("https://www.jobbank.gc.ca/");
-        std::vector<std::string> expected;
-        for (const std::string& code : c.codes) {
-            expected.push_back(
-                "GET https://www.jobbank.gc.ca/jobsearch/jobsearch?searchstring=nurse&fprov=" +
-                code + "&sort=D");
-        }
-        EXPECT_EQ(run.requests, expected);
+        run.Serve("https://reliefweb.int/jobs/rss.xml?search=nutrition", c.fixture, kRss);
+        run.Run("https://reliefweb.int/jobs");
+        EXPECT_THAT(run.requests,
+                    ElementsAre("GET https://reliefweb.int/jobs/rss.xml?search=nutrition"));
+        EXPECT_EQ(Offers(run), c.offers);
     }
-}
-
-TEST(JobBankCanada, PostingsWithoutTheSessionAndOpenedThroughTheSearchPage) {
-    SearchCriteria criteria("nurse", 0, "Ontario");
-    SiteRun run(criteria);
-    run.Serve("https://www.jobbank.gc.ca/jobsearch/jobsearch?searchstring=nurse&fprov=35&sort=D",
-              "jobbank.html", kHtml);
-    run.Run("https://www.jobbank.gc.ca/");
-
-    EXPECT_THAT(
-        Offers(run),
-        ElementsAre(
-            Offer{"registered nurse - intensive care",
-                  "https://www.jobbank.gc.ca/jobsearch/jobposting/40123456?source=searchresults",
-                  "Sunnybrook Health Sciences Centre", "Toronto", "ON", "$45.00 hourly", ""},
-            Offer{"licensed practical nurse (LPN)",
-                  "https://www.jobbank.gc.ca/jobsearch/jobposting/40119872?source=searchresults",
-                  "Bayshore HealthCare", "Ottawa", "ON", "$28.50 to $32.00 hourly", ""},
-            Offer{"nurse practitioner",
-                  "https://www.jobbank.gc.ca/jobsearch/jobposting/40117005?source=searchresults",
-                  "Thunder Bay Regional Health Sciences Centre", "Thunder Bay", "ON",
-                  "$135,000 annually", ""}));
-    for (const SiteRun::Result& result : run.results) {
-        EXPECT_EQ(result.openroot, "https://www.jobbank.gc.ca/jobsearch/jobsearch");
-        EXPECT_THAT(result.result.raw, Not(HasSubstr("jsessionid")));
-    }
-}
-
-TEST(ReliefWebJobs, PlaceEmployerAndClosingDateFromTheEscapedDescription) {
-    SearchCriteria criteria("nutrition", 0);
-    SiteRun run(criteria);
-    run.Serve("https://reliefweb.int/jobs/rss.xml?search=nutrition", "reliefweb_jobs.rss", kRss);
-    run.Run("https://reliefweb.int/jobs");
-
-    EXPECT_THAT(run.requests,
-                ElementsAre("GET https://reliefweb.int/jobs/rss.xml?search=nutrition"));
-    EXPECT_THAT(
-        Offers(run),
-        ElementsAre(
-            Offer{"Nutrition Officer (NOB) - Juba",
-                  "https://reliefweb.int/job/4041234/nutrition-officer-nob-juba", "UNICEF",
-                  "South Sudan", "", "Closing date: 18 Mar 2024", ""},
-            Offer{"Senior Nutrition & Food Security Advisor",
-                  "https://reliefweb.int/job/4040876/senior-nutrition-food-security-advisor",
-                  "Save the Children", "Kenya, Somalia", "", "Closing date: 22 Mar 2024", ""}));
 }
 
 // ---------------------------------------------------------------- General Job Boards
 
-TEST(GuardianJobs, FeedLinksWithoutTheTrackingMark) {
-    SearchCriteria criteria("project manager", 0);
-    SiteRun run(criteria);
-    run.Serve("https://jobs.theguardian.com/jobsrss/?keywords=project+manager", "guardian_jobs.rss",
-              kRss);
-    run.Run("https://jobs.theguardian.com/");
+TEST(Remotive, OneRequestWhateverTheWordsAndTheWordsTestedHere) {
+    struct Case {
+        const char* keyword;
+        LONG type;
+        std::vector<Offer> offers;
+    };
+    const Offer python{"Senior Python Engineer \xE2\x80\x93 Data Platform",
+                       "https://remotive.com/remote-jobs/software-dev/"
+                       "senior-python-engineer-data-platform-2208812",
+                       "Northbeam Analytics",
+                       "Europe",
+                       "",
+                       "",
+                       ""};
+    const Offer django{"Full-Stack Developer (Django / React)",
+                       "https://remotive.com/remote-jobs/software-dev/"
+                       "full-stack-developer-django-react-2207345",
+                       "Quayside Health",
+                       "USA, Canada",
+                       "",
+                       "",
+                       ""};
+    const Case cases[] = {
+        {"python django", 1, {python, django}},
+        {"backend go",
+         0,
+         {Offer{"Backend Engineer \"Payments\" (Go)",
+                "https://remotive.com/remote-jobs/software-dev/backend-engineer-go-2205567",
+                "Ledgerline", "Worldwide", "", "", ""}}},
+        // An empty place stays empty; the escaped dash and accent are decoded.
+        {"controller designer",
+         1,
+         {Offer{"Financial Controller \xE2\x80\x94 EMEA",
+                "https://remotive.com/remote-jobs/finance/financial-controller-emea-2204410",
+                "Tessellate", "", "", "", ""},
+          Offer{"Product Designer",
+                "https://remotive.com/remote-jobs/design/product-designer-2203900",
+                "Caf\xC3\xA9 Nomade", "France", "", "", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        SearchCriteria criteria(c.keyword, c.type);
+        SiteRun run(criteria);
+        run.Serve("https://remotive.com/api/remote-jobs", "remotive_jobs.json", kJson);
+        run.Run("https://remotive.com/");
+        EXPECT_THAT(run.requests, ElementsAre("GET https://remotive.com/api/remote-jobs"));
+        EXPECT_EQ(Offers(run), c.offers);
+    }
+}
 
+TEST(RemoteOk, TheTermsOfUseAreNoOfferAndAnEmptyPlaceStaysEmpty) {
+    SearchCriteria criteria("engineer support", 1);
+    SiteRun run(criteria);
+    run.Serve("https://remoteok.com/api", "remoteok.json", kJson);
+    run.Run("https://remoteok.com/");
+
+    EXPECT_THAT(run.requests, ElementsAre("GET https://remoteok.com/api"));
     EXPECT_THAT(
         Offers(run),
         ElementsAre(
-            Offer{"Senior Project Manager - Housing Regeneration",
-                  "https://jobs.theguardian.com/job/8912345/"
-                  "senior-project-manager-housing-regeneration/",
-                  "", "", "", "",
-                  "Riverside Homes Group: Manchester. \xC2\xA3"
-                  "52,000 - \xC2\xA3"
-                  "58,000 per annum. Lead the delivery of our estate regeneration programme "
-                  "&amp; work with residents."},
-            Offer{"Digital Project Manager",
-                  "https://jobs.theguardian.com/job/8910077/digital-project-manager/", "", "", "",
-                  "",
-                  "National Trust: Swindon (Hybrid). \xC2\xA3"
-                  "41,000 per annum. Run website "
-                  "and app projects from discovery to launch."}));
+            Offer{"Senior Backend Engineer",
+                  "https://remoteOK.com/remote-jobs/remote-senior-backend-engineer-acme-1137821",
+                  "Acme", "Germany", "", "", ""},
+            Offer{"Customer Support Consultant",
+                  "https://remoteOK.com/remote-jobs/"
+                  "remote-customer-support-consultant-supportyourapp-1137547",
+                  "SupportYourApp", "", "", "", ""},
+            Offer{"Staff Engineer, Platform \xE2\x80\x93 Infrastructure",
+                  "https://remoteOK.com/remote-jobs/"
+                  "remote-staff-engineer-platform-zurich-labs-1137502",
+                  "Z\xC3\xBCrich Labs", "Worldwide", "", "", ""}));
 }
 
-TEST(Arbeitnow, EscapedSlashesAndUmlautsOfTheJsonList) {
+TEST(Arbeitnow, EscapedSlashesAndAccentsOfTheJsonList) {
     struct Case {
         const char* keyword;
         std::vector<Offer> offers;
@@ -540,17 +536,24 @@ TEST(Arbeitnow, EscapedSlashesAndUmlautsOfTheJsonList) {
         {"developer",
          {Offer{"Senior Backend Developer (m/w/d)",
                 "https://www.arbeitnow.com/jobs/companies/kranich-software-gmbh/"
-                "senior-backend-developer-mwd-berlin-321458",
+                "senior-backend-developer-mwd-berlin-421458",
                 "Kranich Software GmbH", "Berlin", "", "", ""},
           Offer{"Frontend Developer React",
                 "https://www.arbeitnow.com/jobs/companies/grunfeld-digital/"
-                "frontend-developer-react-remote-321302",
+                "frontend-developer-react-remote-421302",
                 "Gr\xC3\xBCnfeld Digital", "K\xC3\xB6ln", "", "", ""}}},
         {"marketing",
          {Offer{"Werkstudent Marketing (m/w/d)",
                 "https://www.arbeitnow.com/jobs/companies/alpenblick-reisen-ag/"
-                "werkstudent-marketing-mwd-munchen-321377",
+                "werkstudent-marketing-mwd-munchen-421377",
                 "Alpenblick Reisen AG", "M\xC3\xBCnchen", "", "", ""}}},
+        {"robotics",
+         {Offer{"Robotics Engineer \xE2\x80\x93 Perception",
+                "https://www.arbeitnow.com/jobs/companies/eclair-robotique-sas/"
+                "robotics-engineer-lyon-421340",
+                "\xC3\x89"
+                "clair Robotique SAS",
+                "Lyon", "", "", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);
@@ -563,6 +566,34 @@ TEST(Arbeitnow, EscapedSlashesAndUmlautsOfTheJsonList) {
                                 "GET https://www.arbeitnow.com/api/job-board-api?page=2"));
         EXPECT_EQ(Offers(run), c.offers);
     }
+}
+
+TEST(BerlinStartupJobs, TheSearchIsPostedAndItsFeedCut) {
+    SearchCriteria criteria("marketing", 0);
+    SiteRun run(criteria);
+    run.Serve("https://berlinstartupjobs.com/ s=marketing&feed=rss2", "berlinstartupjobs.rss",
+              kRss);
+    run.Run("https://berlinstartupjobs.com/");
+
+    EXPECT_THAT(run.requests,
+                ElementsAre("POST https://berlinstartupjobs.com/ s=marketing&feed=rss2"));
+    // The board searches itself: every offer of its answer is reported.
+    ASSERT_EQ(run.results.size(), 3u);
+    EXPECT_EQ(
+        Offers(run)[1],
+        (Offer{"Working Student Marketing (m/f/d)",
+               "https://berlinstartupjobs.com/marketing/working-student-marketing-m-f-d-flinkbox/",
+               "Flinkbox", "", "", "", ""}));
+}
+
+TEST(BerlinStartupJobs, AnyWordPostsOneSearchPerWord) {
+    SearchCriteria criteria("product designer", 1);
+    SiteRun run(criteria);
+    run.Run("https://berlinstartupjobs.com/");
+    EXPECT_THAT(run.requests,
+                ElementsAre("POST https://berlinstartupjobs.com/ s=product+designer&feed=rss2",
+                            "POST https://berlinstartupjobs.com/ s=product&feed=rss2",
+                            "POST https://berlinstartupjobs.com/ s=designer&feed=rss2"));
 }
 
 } // namespace

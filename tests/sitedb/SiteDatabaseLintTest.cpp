@@ -232,6 +232,23 @@ TEST_F(ShippedSiteDatabaseLint, EveryParsingHasARuleOutsideAGroup) {
     }
 }
 
+TEST_F(ShippedSiteDatabaseLint, JsonKeyMarkersAreWrittenCompact) {
+    // A JSON object is made compact before its keys are cut, whatever the server's
+    // spacing: a key marker written with a blank after its colon would never match.
+    const xml::XmlNode node = database->Document().node();
+    for (const xml::XmlNode& element : Select(node, "//parsing//*[@start or @end]")) {
+        for (const char* attribute : {"start", "end"}) {
+            const std::string marker = element.attribute(attribute);
+            if (marker.find("\":") == std::string::npos &&
+                marker.find("\",") == std::string::npos) {
+                continue;
+            }
+            EXPECT_EQ(marker.find("\": "), std::string::npos) << element.xml();
+            EXPECT_EQ(marker.find(", \""), std::string::npos) << element.xml();
+        }
+    }
+}
+
 TEST_F(ShippedSiteDatabaseLint, MapsPointAtWebsitesOfTheDatabase) {
     for (const CSiteWebsite& website : websites) {
         for (const CSiteMap& map : website.Maps()) {
@@ -262,7 +279,6 @@ TEST_F(ShippedSiteDatabaseLint, EveryConstructOfTheLanguageIsUsed) {
         {"removals", "//remove"},
         {"followed links", "//rule[@getlink='1' and @follow='1']"},
         {"addroot", "//rule[@addroot!='']"},
-        {"openroot", "//rule[@openroot!='']"},
     };
     for (const auto& [construct, xpath] : constructs) {
         EXPECT_FALSE(Select(node, xpath.c_str()).empty()) << construct;

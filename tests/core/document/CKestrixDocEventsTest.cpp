@@ -1,10 +1,12 @@
 #include "core/base/CKestrixException.h"
 #include "core/search/CSearchContext.h"
+#include "platform/xml/XmlDocument.h"
 #include "tests/core/document/DocTestSupport.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 namespace kestrix::test {
 namespace {
@@ -51,9 +53,9 @@ TEST_P(DocEventsTest, ADoneItemOfAnotherSearchTellsNothing) {
     EXPECT_EQ(f.listener->done.load(), 1);
 }
 
-// A completion that arrives while the search still runs and was not stopped belongs
-// to the search before; a stopped search takes it.
-TEST_P(DocEventsTest, ACompletionBeforeTheEndOfARunningSearchIsIgnored) {
+// A completion that arrives before the search has ended, stopped or not, belongs to the
+// stop timer or the search before: done waits for finished and a completion after it.
+TEST_P(DocEventsTest, ACompletionBeforeTheEndOfTheSearchIsIgnored) {
     StartHangingSearch();
     f.Doc().OnResultsCompleted(nullptr);
     PumpFor(200ms);
@@ -63,12 +65,17 @@ TEST_P(DocEventsTest, ACompletionBeforeTheEndOfARunningSearchIsIgnored) {
 
     f.Doc().StopSearch();
     f.Doc().OnResultsCompleted(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return f.listener->finished.load() == 1; }));
+    PumpFor(100ms);
+    EXPECT_EQ(f.listener->done.load(), 0);
+    f.Doc().OnResultsCompleted(nullptr);
     ASSERT_TRUE(PumpUntil([&] { return f.listener->done.load() == 1; }));
+    EXPECT_EQ(f.listener->Ends(), (std::vector<std::string>{"finished", "done"}));
 }
 
 TEST_P(DocEventsTest, PastTenThousandResultsTheSearchIsStoppedOnce) {
     StartHangingSearch();
-    for (long i = 0; i < CKestrixDoc::kResultCap; ++i) {
+    for (int i = 0; i < 10000; ++i) {
         f.Doc().OnResultAdded(nullptr, nullptr);
     }
     EXPECT_EQ(f.listener->stops.load(), 0);
@@ -150,7 +157,27 @@ TEST_P(DocEventsTest, TheHomePageTimerBuildsTheHomePageAndConfirmsAPendingDocume
     EXPECT_EQ(f.host.homePages.load(), 1);
     std::lock_guard<std::mutex> lk(f.host.m_lock);
     EXPECT_EQ(f.host.statusTip, "Shell command processed");
-    EXPECT_EQ(f.host.statusIcon, CKestrixDoc::kShellCommandIcon);
+    EXPECT_EQ(f.host.statusIcon, 129);
+}
+
+// The document's timers run with their own periods; the search time-out is its
+// setting's minutes in milliseconds.
+TEST_P(DocEventsTest, TimersAreArmedWithTheirPeriods) {
+    const win::HWND window = f.Doc().GetTimerWindow();
+    // The window starts a timer when it takes the request from its queue.
+    const auto armed = [&](win::UINT id) {
+        win::UINT period = 0;
+        PumpUntil([&] { return (period = win::GetTimerPeriod(window, id)) != 0; }, 1s);
+        return period;
+    };
+    EXPECT_EQ(armed(CKestrixDoc::kTimerHomePage), 1500u) << "armed by Initialize";
+    f.Doc().ScheduleSelectionRefresh();
+    EXPECT_EQ(armed(CKestrixDoc::kTimerSelection), 250u);
+    for (const auto& [minutes, period] : {std::pair{10, 600000u}, std::pair{25, 1500000u}}) {
+        GetConfigData().SetSearchTimeout(minutes);
+        ASSERT_TRUE(f.RunSearch());
+        EXPECT_EQ(armed(CKestrixDoc::kTimerSearchTimeout), period) << minutes << " minutes";
+    }
 }
 
 TEST_P(DocEventsTest, CategoriesChangedRunsInTheLoopAfterTheCurrentMessage) {
@@ -159,11 +186,32 @@ TEST_P(DocEventsTest, CategoriesChangedRunsInTheLoopAfterTheCurrentMessage) {
     ASSERT_TRUE(PumpUntil([&] { return f.listener->categoriesChanged.load() == 1; }));
 }
 
-TEST_P(DocEventsTest, UpdateCategoriesRunsTheCatalogueCheck) {
+// The command files the websites of the user's site file that no category lists under
+// Uncategorized, in the categories file of the program's root.
+TEST_P(DocEventsTest, UpdateCategoriesFilesUnlistedWebsitesUnderUncategorized) {
+    f.WriteCategories({R"(name="Listed" url="https://listed.example/" selected="1")"});
+    f.WriteSiteFile("searchconfig.xml",
+                    R"(<website link="https://listed.example/" friendlyname="Listed"/>)"
+                    R"(<website link="https://unlisted.example/" friendlyname="Unlisted"/>)");
+    const std::string categories = GetConfigData().GetCategoriesFile();
+    const auto uncategorized = [&] {
+        xml::XmlDocument document;
+        std::vector<std::string> entries;
+        if (document.loadFile(categories)) {
+            for (const xml::XmlNode& site :
+                 document.node().selectNodes("/config/categories/Uncategorized/site").nodes()) {
+                entries.push_back(site.attribute("name") + " " + site.attribute("url"));
+            }
+        }
+        return entries;
+    };
+    ASSERT_TRUE(uncategorized().empty());
+
     EXPECT_TRUE(f.Doc().OnCommand(CKestrixDoc::kCmdUpdateCategories));
     EXPECT_EQ(f.listener->categoriesUpdating.load(), 1);
-    ASSERT_TRUE(PumpUntil([&] { return f.host.catalogueChecks.load() == 1; }));
-    EXPECT_FALSE(f.Doc().OnCommand(57600));
+    ASSERT_TRUE(PumpUntil([&] { return !uncategorized().empty(); }));
+    EXPECT_EQ(uncategorized(), (std::vector<std::string>{"Unlisted https://unlisted.example/"}));
+    EXPECT_FALSE(f.Doc().OnCommand(57665));
 }
 
 // Closing stops the search and lets the search pool go; the hanging request ends

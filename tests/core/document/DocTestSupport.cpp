@@ -102,11 +102,19 @@ void RecordingListener::OnSearchStarted(CKestrixDoc* /*doc*/, IJobSearchInfo* in
 
 void RecordingListener::OnSearchFinished(CKestrixDoc* /*doc*/, IJobSearchInfo* info) {
     finishedWith = info;
+    {
+        std::lock_guard<std::mutex> lk(lock);
+        ends.push_back("finished");
+    }
     ++finished;
 }
 
 void RecordingListener::OnSearchDone(CKestrixDoc* doc) {
     CKestrixEventsListener::OnSearchDone(doc);
+    {
+        std::lock_guard<std::mutex> lk(lock);
+        ends.push_back("done");
+    }
     ++done;
 }
 

@@ -107,7 +107,6 @@ public:
     bool IsResultsIdle() override { return m_results.idle.load(); }
     void BuildHomePage(CKestrixDoc* /*doc*/) override { ++homePages; }
     void QueueVersionCheck() override { ++versionChecks; }
-    void CheckCatalogue(CKestrixDoc* /*doc*/) override { ++catalogueChecks; }
     void SetStatusIcon(const std::string& tip, int icon) override {
         std::lock_guard<std::mutex> lk(m_lock);
         statusTip = tip;
@@ -117,7 +116,6 @@ public:
     CThreadPoolHolder appPool;
     std::atomic<int> homePages{0};
     std::atomic<int> versionChecks{0};
-    std::atomic<int> catalogueChecks{0};
     std::mutex m_lock;
     std::string statusTip;
     int statusIcon = 0;
@@ -163,6 +161,12 @@ public:
     std::atomic<IJobSearchInfo*> finishedWith{nullptr};
     std::mutex lock;
     std::vector<std::string> stoppedSites;
+    // "finished" and "done", in the order they came (under `lock`).
+    std::vector<std::string> ends;
+    std::vector<std::string> Ends() {
+        std::lock_guard<std::mutex> lk(lock);
+        return ends;
+    }
 };
 
 // A program tree in a temporary folder, the configuration object pointed at it, a

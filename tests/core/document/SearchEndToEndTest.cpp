@@ -5,7 +5,9 @@
 #include "tests/core/document/DocTestSupport.h"
 #include "tests/support/LoopbackServer.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kestrix::test {
@@ -185,6 +187,100 @@ TEST_P(SearchEndToEndTest, ThreeSitesEndInTheResultsDocument) {
     const std::string html = root.read("Web/results/results.html");
     EXPECT_FALSE(html.empty());
     EXPECT_EQ(html.find("charset=UTF-16"), std::string::npos);
+}
+
+// A site that asks for one state per request is searched through its clone files: one
+// request per chosen state, with the sites folder spelt as the configuration gives it.
+TEST_P(SearchEndToEndTest, ChosenStatesAreSearchedThroughTheClones) {
+    const std::string base = server.baseUrl();
+    server.respond("/states", {.body = Anchors(base, {"s1"})});
+    const std::string site =
+        "<website link=\"states\" friendlyname=\"States\"><url link=\"" + base +
+        "/states\" method=\"GET\"><aliases><alias name=\"__state\" newurl=\"1\" "
+        "delimiter=\"|\"><replace what=\"California\" with=\"CA\"/>"
+        "<replace what=\"Texas\" with=\"TX\"/></alias></aliases><parameters>"
+        "<param name=\"st\" alias=\"__state\"/></parameters>" +
+        kLinkRule + "</url></website>";
+    CSiteDatabase::Get().SetSource(
+        std::make_shared<TextDatabase>("<kestrixweb>" + site + "</kestrixweb>"));
+    root.write("Config/kestrix.categories.xml",
+               R"(<config><categories><category name="Jobs" id="jobs">)"
+               R"(<site name="States" url="states" file="" selected="1"/>)"
+               R"(</category></categories></config>)");
+    ASSERT_EQ(GetConfigData().GetSiteFolder().back(), '/');
+    listener->states = "California|Texas";
+
+    ASSERT_TRUE(doc->OnStartSearch());
+    ASSERT_TRUE(PumpUntil([&] { return listener->done.load() == 1; }, 30s));
+    std::vector<std::string> targets;
+    for (const LoopbackServer::Request& request : server.requests()) {
+        targets.push_back(request.target);
+    }
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"/states?st=CA", "/states?st=TX"}));
+}
+
+// Whatever ends a search (its last request, the user, the time-out, the result cap),
+// finished comes once and before done: a listener re-enabling its controls at done
+// never sees the search finish afterwards. A stopped search is kept from ending by a
+// site file whose request hangs in its end, so the forced end finishes it, after the
+// results thread's stop timer has run.
+TEST_P(SearchEndToEndTest, FinishedComesOnceAndBeforeDoneWhateverEndsTheSearch) {
+    FakeResults hold;
+    results->SetRequestEventsJoiner([&](IThreadPoolRequest* request, CUrlProcessorEvents* own) {
+        CSearchRequest::JoinEvents(request, &hold);
+        CSearchRequest::JoinEvents(request, own);
+    });
+    const std::string base = server.baseUrl();
+    server.respond("/quick", {.body = Anchors(base, {"q1"})});
+    CSiteDatabase::Get().SetSource(std::make_shared<TextDatabase>(
+        "<kestrixweb><website link=\"site\" friendlyname=\"Site\"><url link=\"" + base +
+        "/quick\" method=\"GET\">" + kLinkRule + "</url></website></kestrixweb>"));
+    root.write("Config/kestrix.categories.xml",
+               R"(<config><categories><category name="Jobs" id="jobs">)"
+               R"(<site name="Site" url="site" file="" selected="1"/>)"
+               R"(</category></categories></config>)");
+    root.write("Config/Sites/hang.xml", "<kestrixweb/>");
+
+    struct Case {
+        const char* cause;
+        std::function<void()> stop; // empty: the search ends by itself
+    };
+    const std::vector<Case> cases{
+        {"its end", {}},
+        {"the user",
+         [&] {
+             doc->OnCommand(CKestrixDoc::kCmdStopSearch);
+         }},
+        {"the time-out",
+         [&] {
+             doc->OnTimer(CKestrixDoc::kTimerSearchTimeout);
+         }},
+        {"the result cap",
+         [&] {
+             for (long i = 0; i <= CKestrixDoc::kResultCap; ++i) {
+                 doc->OnResultAdded(nullptr, nullptr);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        {
+            std::lock_guard<std::mutex> lk(listener->lock);
+            listener->ends.clear();
+        }
+        hold.HangFilesEndingWith(c.stop ? "hang.xml" : "");
+        ASSERT_TRUE(doc->OnStartSearch());
+        if (c.stop) {
+            ASSERT_TRUE(hold.WaitForHanging(1));
+            c.stop();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return listener->Ends().size() == 2; }));
+        // Past the forced end and the results thread's stop timer.
+        PumpFor(800ms);
+        EXPECT_EQ(listener->Ends(), (std::vector<std::string>{"finished", "done"}));
+        hold.Release();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SearchEndToEndTest, ::testing::Bool(),

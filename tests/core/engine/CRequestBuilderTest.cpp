@@ -2,6 +2,7 @@
 
 #include "EngineTestSupport.h"
 #include "core/engine/CCloneFileWriter.h"
+#include "core/http/UrlTools.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kestrix::test {
@@ -100,6 +102,30 @@ TEST(BuildUrlInfo, GetPostAndSeparators) {
         EXPECT_EQ(info.websiteLink, "http://site.example/");
         EXPECT_EQ(info.siteName, "Site");
         EXPECT_EQ(info.readStatus, kReadFailed);
+    }
+}
+
+// A request's root is made before the fetch from its address and again by the reader
+// from the final address; a page without a redirect must get the same root both ways.
+TEST(BuildUrlInfo, RootMatchesTheReadersRootOfTheSameAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://site.example/jobs/list.asp?q=nurse", "http://site.example/"},
+        {"https://jobs.example.org:8443/a.b/c", "https://jobs.example.org:8443/"},
+        {"http://127.0.0.1:5000/search", "http://127.0.0.1:5000/"},
+        {"http://site.example?q=nurse", "http://site.example/"},
+        {"http://site.example:8080#top", "http://site.example:8080/"},
+        {"http://a/b", "http://a/"},
+        {"HTTPS://Site.Example/Jobs", "HTTPS://Site.Example/"},
+    };
+    for (const auto& [url, root] : cases) {
+        SCOPED_TRACE(url);
+        BuildFixture f;
+        const CSiteUrl siteUrl =
+            f.FirstUrl(SiteWithUrl(std::string("link=\"") + url + "\" method=\"GET\"", ""));
+        _tagUrlInfo info;
+        ASSERT_TRUE(f.Builder().BuildUrlInfo(siteUrl, info));
+        EXPECT_EQ(info.rootUrl, root);
+        EXPECT_EQ(GetRootUrl(info.url), root);
     }
 }
 
@@ -320,21 +346,26 @@ struct CloneFixture : BuildFixture {
     TempDir folder;
 };
 
+// The sites folder as the configuration gives it (with its trailing '/') and without.
 TEST(CloneFiles, SplitAliasWritesOneCloneFilePerPart) {
-    CloneFixture f;
-    const CSiteUrl url = f.FirstUrl(kStatesSite);
-    _tagUrlInfo info;
-    EXPECT_FALSE(f.Builder().BuildUrlInfo(url, info)); // the clones send the requests
-    ASSERT_EQ(f.host.found.size(), 2u);
-    const std::string work = (f.folder.path() / "Sites" / "SearchWork").string();
-    EXPECT_EQ(f.host.found[0].siteFile, work + "/config000.xml");
-    EXPECT_EQ(f.host.found[1].siteFile, work + "/config001.xml");
-    for (const RecordingHost::Found& found : f.host.found) {
-        EXPECT_EQ(found.link, "");
-        EXPECT_EQ(found.name, "");
-        EXPECT_FALSE(found.mapped);
+    for (const char* slash : {"/", ""}) {
+        SCOPED_TRACE(std::string("sites folder ending in \"") + slash + "\"");
+        CloneFixture f;
+        f.engine.State().sitesFolder += slash;
+        const CSiteUrl url = f.FirstUrl(kStatesSite);
+        _tagUrlInfo info;
+        EXPECT_FALSE(f.Builder().BuildUrlInfo(url, info)); // the clones send the requests
+        ASSERT_EQ(f.host.found.size(), 2u);
+        const std::string work = (f.folder.path() / "Sites" / "SearchWork").string();
+        EXPECT_EQ(f.host.found[0].siteFile, work + "/config000.xml");
+        EXPECT_EQ(f.host.found[1].siteFile, work + "/config001.xml");
+        for (const RecordingHost::Found& found : f.host.found) {
+            EXPECT_EQ(found.link, "");
+            EXPECT_EQ(found.name, "");
+            EXPECT_FALSE(found.mapped);
+        }
+        EXPECT_THAT(f.CloneValues(), ElementsAre("CA", "TX"));
     }
-    EXPECT_THAT(f.CloneValues(), ElementsAre("CA", "TX"));
 }
 
 TEST(CloneFiles, NumbersGoOnAfterTakenFilesAndOverlappingNamesCloneTwice) {

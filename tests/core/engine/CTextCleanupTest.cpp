@@ -9,8 +9,8 @@
 namespace kestrix {
 namespace {
 
-// The clean-up as first described: one step at a time, starting again after every
-// cut. The one-pass StripMarkup must give the same text for every input.
+// The plain form of the clean-up: one step at a time, starting again after every cut.
+// The one-pass StripMarkup must give the same text for every input.
 std::string StripMarkupStepwise(std::string text) {
     for (;;) {
         const std::size_t open = text.find("<!--");
@@ -85,9 +85,9 @@ TEST(StripMarkup, OnePassMatchesStepwiseCleanUpOnRandomText) {
     }
 }
 
-TEST(StripMarkup, StaysLinearOnLongInput) {
-    // Many tags and comments in one piece: the stepwise clean-up would start again
-    // after each of the 200000 cuts.
+TEST(StripMarkup, CutsEveryOneOfManyTagsAndCommentsInOnePiece) {
+    // 200000 cuts in one text, tags and comments interleaved: none is missed and no
+    // text between them is lost. (This checks the output only, not the time taken.)
     std::string text;
     for (int i = 0; i < 100000; ++i) {
         text += "<b>x</b><!--c-->";

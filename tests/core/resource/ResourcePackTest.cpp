@@ -1,6 +1,7 @@
 #include "archive/CUnzipper.h"
 #include "archive/CZipper.h"
 #include "archive/KestrixuiResources.h"
+#include "core/config/CConfigData.h"
 #include "core/resource/CResourceModule.h"
 #include "core/resource/ResourceReaders.h"
 #include "tests/support/TempDir.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kestrix {
 namespace {
@@ -29,9 +31,9 @@ std::string ReadBytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The files of a source folder as ZipFolder names them: the folder's own name
-// down, '\' separators, dot-files and folders left out.
-std::map<std::string, fs::path> ZipFolderNames(const fs::path& folder) {
+// The files of a source folder as ZipFolder names them when the folder is called
+// `top`: that name down, '\' separators, dot-files and folders left out.
+std::map<std::string, fs::path> ZipFolderNames(const fs::path& folder, const std::string& top) {
     std::map<std::string, fs::path> names;
     for (auto it = fs::recursive_directory_iterator(folder);
          it != fs::recursive_directory_iterator(); ++it) {
@@ -42,8 +44,7 @@ std::map<std::string, fs::path> ZipFolderNames(const fs::path& folder) {
             continue;
         }
         if (it->is_regular_file()) {
-            std::string name = folder.filename().string() + "/" +
-                               fs::relative(it->path(), folder).generic_string();
+            std::string name = top + "/" + fs::relative(it->path(), folder).generic_string();
             std::replace(name.begin(), name.end(), '/', '\\');
             names[name] = it->path();
         }
@@ -140,10 +141,12 @@ TEST(ResourceReaders, ExtractResourceToFileDoesNotWriteThroughALink) {
 }
 
 // The packed archives have exactly the shape that ZipFolder gives the folders
-// they were made from, and unpack into the root folder as <root>/web and <root>/Config.
+// they were made from, named as the program reads them: they unpack into the
+// root folder as <root>/Web and <root>/Config, in those cases.
 struct PackedFolder {
     unsigned int id;
-    const char* folder;
+    const char* folder;   // below resources/
+    const char* unpacked; // the program's folder name, CConfigData's spelling
 };
 
 void PrintTo(const PackedFolder& packed, std::ostream* out) {
@@ -158,7 +161,9 @@ TEST_P(PackedArchiveShape, EntriesAreThoseZipFolderWrites) {
     const fs::path zip = tmp.path() / "packed.zip";
     ASSERT_TRUE(ExtractResourceToFile(GetParam().id, zip.string()));
 
-    const std::map<std::string, fs::path> expected = ZipFolderNames(source);
+    std::string unpacked = GetParam().unpacked;
+    unpacked.pop_back(); // the folder's '/'
+    const std::map<std::string, fs::path> expected = ZipFolderNames(source, unpacked);
     ASSERT_FALSE(expected.empty());
     CUnzipper unzipper(zip.c_str());
     ASSERT_EQ(unzipper.GetFileCount(), static_cast<int>(expected.size()));
@@ -173,6 +178,11 @@ TEST_P(PackedArchiveShape, EntriesAreThoseZipFolderWrites) {
 
     const fs::path root = tmp.mkdir("root");
     ASSERT_TRUE(unzipper.UnzipTo(root.c_str()));
+    std::vector<std::string> top;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        top.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(top, std::vector<std::string>{unpacked});
     for (const auto& [name, file] : expected) {
         std::string relative = name;
         std::replace(relative.begin(), relative.end(), '\\', '/');
@@ -180,7 +190,7 @@ TEST_P(PackedArchiveShape, EntriesAreThoseZipFolderWrites) {
     }
 
     // Byte for byte what ZipFolder makes of a copy of the folder.
-    const fs::path copy = tmp.path() / "copy" / GetParam().folder;
+    const fs::path copy = tmp.path() / "copy" / unpacked;
     fs::create_directories(copy.parent_path());
     fs::copy(source, copy, fs::copy_options::recursive);
     ASSERT_TRUE(CZipper::ZipFolder(copy.c_str()));
@@ -188,8 +198,10 @@ TEST_P(PackedArchiveShape, EntriesAreThoseZipFolderWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pack, PackedArchiveShape,
-                         ::testing::Values(PackedFolder{kResourceWebFolder, "web"},
-                                           PackedFolder{kResourceDefaultConfig, "Config"}),
+                         ::testing::Values(PackedFolder{kResourceWebFolder, "web",
+                                                        CConfigData::kWebFolderName},
+                                           PackedFolder{kResourceDefaultConfig, "Config",
+                                                        CConfigData::kConfigFolderName}),
                          [](const auto& param) { return std::string(param.param.folder); });
 
 } // namespace

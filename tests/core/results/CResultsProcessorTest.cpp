@@ -368,7 +368,9 @@ TEST_F(ResultsThreadTest, TheFiveHundredAndFirstResultCancelsTheSiteOnce) {
     EXPECT_TRUE(site.selectNodes("result[@href='https://busy.example/jobs/500']").empty());
 }
 
-TEST_F(ResultsThreadTest, AfterAStopNothingIsAddedAndTheResultsCompleteOnce) {
+// The stop timer completes the results ahead of the finish; the finish completes them
+// once more, so that a completion always follows the end of the search.
+TEST_F(ResultsThreadTest, AfterAStopNothingIsAddedAndTheFinishCompletesAgain) {
     auto criteria = NewCriteria();
     Start(*criteria);
     Page nurses(criteria->get(), "Nurse's Board");
@@ -383,7 +385,10 @@ TEST_F(ResultsThreadTest, AfterAStopNothingIsAddedAndTheResultsCompleteOnce) {
 
     processor->OnSearchFinished(nullptr, criteria->get());
     Barrier();
-    EXPECT_EQ(listener.Get([&] { return listener.completed; }), 1);
+    EXPECT_EQ(listener.Get([&] { return listener.completed; }), 2);
+    processor->OnSearchFinished(nullptr, criteria->get());
+    Barrier();
+    EXPECT_EQ(listener.Get([&] { return listener.completed; }), 2);
     EXPECT_EQ(listener.AddedNames(), (Names{"Nurse's Board"}));
 }
 

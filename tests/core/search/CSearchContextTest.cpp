@@ -1,9 +1,13 @@
 #include "core/search/CSearchContext.h"
 
+#include "core/engine/CCloneFileWriter.h"
+#include "core/site/CSiteWebsite.h"
+#include "platform/xml/XmlDocument.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 
 namespace kestrix::test {
@@ -85,6 +89,21 @@ TEST_F(SearchContextTest, CloneFilesAreThoseInTheCloneFolder) {
           Case{sites + "sub/SearchWork/config000.xml", false},
           Case{"/elsewhere/SearchWork/config000.xml", false}, Case{"", false}}) {
         EXPECT_EQ(search.IsCloneFile(c.path), c.clone) << c.path;
+    }
+}
+
+// The controller tells the files the clone writer wrote, however the sites folder is
+// spelt: as the configuration gives it (trailing '/') or without.
+TEST_F(SearchContextTest, FilesOfTheCloneWriterAreCloneFiles) {
+    xml::XmlDocument site;
+    ASSERT_TRUE(site.loadText(R"(<kestrixweb><website link="l"/></kestrixweb>)"));
+    const CSiteWebsite website(site.root().firstChild());
+    for (const std::string& sites :
+         {(dir.path() / "Sites").string() + "/", (dir.path() / "Sites").string()}) {
+        const CSearchContext context(1, "", sites);
+        const std::string clone = CCloneFileWriter(sites).WriteCloneFile(website);
+        ASSERT_FALSE(clone.empty()) << sites;
+        EXPECT_TRUE(context.IsCloneFile(clone)) << sites << " wrote " << clone;
     }
 }
 

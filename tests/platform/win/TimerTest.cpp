@@ -77,6 +77,19 @@ TEST_F(TimerFixture, KilledTimerNeverFiresAgain) {
     EXPECT_EQ(lateTicks.load(), 0);
 }
 
+TEST_F(TimerFixture, PeriodIsThatOfTheLastSettingUntilTheKill) {
+    Start([](Message&) -> LRESULT { return 0; });
+    EXPECT_EQ(GetTimerPeriod(hwnd, 3), 0u);
+    ASSERT_TRUE(SetTimer(hwnd, 3, 600000));
+    EXPECT_EQ(GetTimerPeriod(hwnd, 3), 600000u);
+    EXPECT_EQ(GetTimerPeriod(hwnd, 4), 0u);
+    ASSERT_TRUE(SetTimer(hwnd, 3, 250));
+    EXPECT_EQ(GetTimerPeriod(hwnd, 3), 250u);
+    EXPECT_TRUE(KillTimer(hwnd, 3));
+    EXPECT_EQ(GetTimerPeriod(hwnd, 3), 0u);
+    EXPECT_EQ(GetTimerPeriod(0, 3), 0u);
+}
+
 // A kill from another thread waits for a firing in progress to end.
 TEST_F(TimerFixture, KillFromAnotherThreadWaitsForTheRunningTick) {
     Event inside(true), release(true);
