@@ -245,7 +245,7 @@ void CKestrixView::OnStatusTimer(wxTimerEvent&) {
 }
 
 void CKestrixView::OnDocumentComplete(browser::WebBrowser&, const std::string&) {
-    if (HasNewerVersion()) {
+    if (m_host.IsNewerVersionAvailable()) {
         PostSelf(kNewVersionNotice);
     }
     PostSelf(kBanner);

@@ -121,8 +121,6 @@ protected:
     // the update notice (kEmptySiteCache, kBanner, kSelectionSummary,
     // kNewVersionNotice, results records ...). Ignored here.
     virtual void OnPageMessage(win::Message& /*msg*/) {}
-    // Whether the update check found a newer version; none found here.
-    virtual bool HasNewerVersion() const { return false; }
     // The system's print dialog for the page shown (its preview included).
     virtual void PrintPage();
 

@@ -27,6 +27,9 @@ public:
     // application has started and leaves when it goes (so the list must
     // outlive the view); none while there is no results thread.
     virtual CNotifier<CResultsProcessorEvents>* GetResultsEvents() { return nullptr; }
+    // Whether the new-version check found a newer version (the view then
+    // posts kNewVersionNotice to itself after each page).
+    virtual bool IsNewerVersionAvailable() { return false; }
 };
 
 } // namespace kestrix

@@ -24,9 +24,11 @@ class TestView : public CKestrixView {
 public:
     using CKestrixView::CKestrixView;
     int printed = 0;
+    std::vector<unsigned> pageMessages;
 
 protected:
     void PrintPage() override { ++printed; }
+    void OnPageMessage(win::Message& msg) override { pageMessages.push_back(msg.message); }
 };
 
 struct RecordingExtension : CKestrixViewEvents {
@@ -236,6 +238,20 @@ TEST_F(KestrixViewTest, ChoosingTheDefaultBrowserRetargetsTheLinks) {
     const auto target = m_view->GetBrowser().GetAttribute("a", "target");
     EXPECT_TRUE(target->starts_with("_kestrix_")) << *target;
     EXPECT_EQ(m_view->GetBrowser().GetAttribute("b", "target"), target);
+}
+
+TEST_F(KestrixViewTest, AfterEachPageTheLivePageAndTheNoticeAreAsked) {
+    m_tree.writeWeb("results/a.html", "<html><body>a</body></html>");
+    ASSERT_TRUE(Show("results/a.html"));
+    EXPECT_EQ(m_view->pageMessages,
+              (std::vector<unsigned>{CKestrixView::kEmptySiteCache, CKestrixView::kBanner,
+                                     CKestrixView::kSelectionSummary}));
+    m_view->pageMessages.clear();
+    m_host.newerVersion = true;
+    ASSERT_TRUE(Show("results/a.html"));
+    EXPECT_EQ(m_view->pageMessages,
+              (std::vector<unsigned>{CKestrixView::kEmptySiteCache, CKestrixView::kNewVersionNotice,
+                                     CKestrixView::kBanner, CKestrixView::kSelectionSummary}));
 }
 
 TEST_F(KestrixViewTest, StoppingTellsTheExtensions) {
