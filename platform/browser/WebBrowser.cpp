@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <wx/cmndata.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -75,6 +76,9 @@ public:
     Impl(WebBrowser& owner, wxWindow* parent, int id)
         : m_owner(owner) {
         m_view = wxWebView::New(parent, id, kBlank);
+        if (!m_view) {
+            throw std::runtime_error("The web browser engine (WebKitGTK) is not available.");
+        }
         m_view->AddScriptMessageHandler(kMessageHandlerName);
         m_view->AddUserScript(PageHelperScript(), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
         m_view->Bind(wxEVT_WEBVIEW_NAVIGATING, &Impl::OnNavigating, this);

@@ -43,6 +43,7 @@ namespace kestrix::browser {
 class WebBrowser {
 public:
     // The control's window is a child of `parent`, to be placed by the caller.
+    // Throws std::runtime_error when the engine cannot be made.
     explicit WebBrowser(wxWindow* parent, int id = -1);
     ~WebBrowser();
     WebBrowser(const WebBrowser&) = delete;
