@@ -114,7 +114,9 @@ void CKestrixApp::OnSecondInstance(const std::string& documentPath) {
     m_frame->OpenDocumentPath(documentPath);
 }
 
-void CKestrixApp::CreateImageList() { SmallIcons(); }
+void CKestrixApp::CreateImageList() {
+    SmallIcons();
+}
 
 wxImageList& CKestrixApp::SmallIcons() {
     if (!m_smallIcons) {

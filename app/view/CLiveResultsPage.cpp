@@ -18,6 +18,7 @@
 #include "platform/text/HtmlText.h"
 
 #include <chrono>
+#include <dlfcn.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 
@@ -27,14 +28,19 @@ namespace {
 
 // The page's helper, defined on first use: an id -> element cache (misses
 // included: the page's ids do not change while it is shown), the counters'
-// values, and statuses that stay once they say a site failed.
+// values, and statuses that stay once they say a site failed. Scripts carry a
+// sequence number and are applied in that order, whatever order the engine
+// runs them in.
 constexpr const char* kHelper = R"JS(if(!window.__kestrixLive){window.__kestrixLive=(function(){
-var cache=Object.create(null),counts=Object.create(null);
+var cache=Object.create(null),counts=Object.create(null),pending=Object.create(null),next=-1;
 function el(id){if(id in cache){var e=cache[id];if(!e||e.isConnected)return e;}
 var f=window.__kestrix?window.__kestrix.byId(id):document.getElementById(id);cache[id]=f||null;return f||null;}
 function bump(id){var e=el(id);if(!e)return;var n=counts[id];if(n===undefined){n=parseInt(e.textContent,10);if(isNaN(n))n=0;}
 n+=1;counts[id]=n;e.textContent=String(n);}
-return{insert:function(items){for(var i=0;i<items.length;i++){var it=items[i];var ul=el(it[0]);
+function guard(f){try{f();}catch(e){}}
+return{run:function(n,f){if(next<0)next=n;if(n<next){guard(f);return;}pending[n]=f;
+while(next in pending){var g=pending[next];delete pending[next];next++;guard(g);}},
+insert:function(items){for(var i=0;i<items.length;i++){var it=items[i];var ul=el(it[0]);
 if(ul){ul.insertAdjacentHTML('beforeend','<li>'+it[3]+'</li>');}bump(it[1]);bump(it[2]);}},
 status:function(ids,text){for(var i=0;i<ids.length;i++){var e=el(ids[i]);if(!e)continue;var t=e.textContent;
 if(t.indexOf('Not Available')>=0||t.indexOf('Timed out')>=0)continue;e.textContent=text;}}};})();}
@@ -63,6 +69,29 @@ std::string LinkOrText(const std::string& href, const std::string& text,
         return "<a href=\"" + text::EscapeHtml(call) + "\">" + shown + "</a>";
     }
     return "<a target=\"_kestrix\" href=\"" + text::EscapeHtml(href) + "\">" + shown + "</a>";
+}
+
+// The engine's calls that run a script without an answer, found in the
+// already loaded engine library.
+using EvaluateScript = void (*)(void* view, const char* script, long length, const char* world,
+                                const char* sourceUri, void* cancellable, void* callback,
+                                void* data);
+using RunJavaScript = void (*)(void* view, const char* script, void* cancellable, void* callback,
+                               void* data);
+struct EngineCalls {
+    EvaluateScript evaluate = nullptr;
+    RunJavaScript run = nullptr;
+};
+const EngineCalls& Engine() {
+    static const EngineCalls calls = [] {
+        EngineCalls found;
+        found.evaluate = reinterpret_cast<EvaluateScript>(
+            dlsym(RTLD_DEFAULT, "webkit_web_view_evaluate_javascript"));
+        found.run =
+            reinterpret_cast<RunJavaScript>(dlsym(RTLD_DEFAULT, "webkit_web_view_run_javascript"));
+        return found;
+    }();
+    return calls;
 }
 
 } // namespace
@@ -197,10 +226,32 @@ std::string CLiveResultsPage::StatusScript(const std::vector<std::string>& statu
 // --- Handlers (UI thread) ---
 
 void CLiveResultsPage::RunScript(const std::string& script) {
-    // Asynchronous: the UI thread never waits for the page.
-    if (auto* view = dynamic_cast<wxWebView*>(m_browser.GetWindow())) {
-        view->RunScriptAsync(wxString::FromUTF8(script));
+    const std::string sequenced = Sequenced(script, m_sequence++);
+    auto* view = dynamic_cast<wxWebView*>(m_browser.GetWindow());
+    void* engine = view != nullptr ? view->GetNativeBackend() : nullptr;
+    // Asynchronous, straight to the engine with no answer asked: the UI thread
+    // never waits for the page. (wx's own asynchronous call hands its answer
+    // through a counter that its waiting call shares, which then reads another
+    // script's answer.)
+    if (engine != nullptr) {
+        if (const EvaluateScript evaluate = Engine().evaluate) {
+            evaluate(engine, sequenced.c_str(), static_cast<long>(sequenced.size()), nullptr,
+                     nullptr, nullptr, nullptr, nullptr);
+            return;
+        }
+        if (const RunJavaScript run = Engine().run) {
+            run(engine, sequenced.c_str(), nullptr, nullptr, nullptr);
+            return;
+        }
     }
+    // An engine without either call: the waiting call of the browser.
+    m_browser.RunScript(sequenced);
+}
+
+std::string CLiveResultsPage::Sequenced(const std::string& script, std::uint64_t number) {
+    const std::string call = script.substr(std::string_view(kHelper).size());
+    return std::string(kHelper) + "window.__kestrixLive.run(" + std::to_string(number) +
+           ",function(){" + call + "});";
 }
 
 void CLiveResultsPage::StartSearch() {

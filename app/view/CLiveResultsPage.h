@@ -109,6 +109,8 @@ public:
 private:
     std::vector<std::string> CategoriesOf(const std::string& site);
     void RunScript(const std::string& script);
+    // A script of InsertScript or StatusScript as the page's next in order.
+    static std::string Sequenced(const std::string& script, std::uint64_t number);
     void LeaveResults();
     class RequestTap;
     struct Shared {
@@ -118,7 +120,8 @@ private:
 
     browser::WebBrowser& m_browser;
     std::shared_ptr<Shared> m_shared;
-    RequestTap* m_tap; // left to the requests when the page goes
+    RequestTap* m_tap;            // left to the requests when the page goes
+    std::uint64_t m_sequence = 0; // UI thread
     CKestrixDoc* m_doc = nullptr;
     std::mutex m_resultsLock;
     CResultsProcessor* m_results = nullptr;

@@ -86,17 +86,18 @@ private:
 };
 
 const std::vector<std::string> kExitSteps = {
-    "delete maintenance", "delete deployment", "release configuration interface",
-    "quit results thread", "shut down pool", "delete plug-ins", "stop single instance"};
+    "delete maintenance",  "delete deployment", "release configuration interface",
+    "quit results thread", "shut down pool",    "delete plug-ins",
+    "stop single instance"};
 
 TEST_F(AppTest, StartsAndEndsInItsFixedOrder) {
     RecordingApp app;
     ASSERT_TRUE(app.InitInstance({}));
     const std::vector<std::string> start = {
-        "single instance", "image list", "maintenance", "thread pool", "deployment",
-        "results thread", "start-up checks", "shell command", "results started",
-        "plug-ins manager", "main window", "app started posted", "document initialised",
-        "started fan-out", "root path"};
+        "single instance",      "image list",       "maintenance",     "thread pool",
+        "deployment",           "results thread",   "start-up checks", "shell command",
+        "results started",      "plug-ins manager", "main window",     "app started posted",
+        "document initialised", "started fan-out",  "root path"};
     EXPECT_EQ(app.steps, start);
     EXPECT_TRUE(app.IsStarted());
 
