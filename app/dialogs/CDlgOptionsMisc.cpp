@@ -125,7 +125,7 @@ bool CDlgOptionsMisc::OnInitDialog() {
 
 void CDlgOptionsMisc::OnShown() {
     m_model.GetStrings().Reload();
-    m_list->Show(m_model.GetStrings().GetItems());
+    m_list->ShowItems(m_model.GetStrings().GetItems());
 }
 
 void CDlgOptionsMisc::ShowMembers() {
@@ -192,7 +192,7 @@ void CDlgOptionsMisc::Apply() {
     if (CKestrixDoc* doc = CKestrixHub::Get().GetDocument()) {
         doc->NotifyConfigChanged(); // the tool bar and the other panels reload
     }
-    m_list->Show(m_model.GetStrings().GetItems());
+    m_list->ShowItems(m_model.GetStrings().GetItems());
     ShowMembers();
     if (!result.stringsSaved) {
         wxMessageBox(
@@ -253,7 +253,7 @@ void CDlgOptionsMisc::OnSearchDone(CKestrixDoc* doc) {
 void CDlgOptionsMisc::OnSearchForChanged(CKestrixDoc* /*doc*/, const std::string& text) {
     CallAfter([this, text] {
         if (m_model.GetStrings().AddText(text)) {
-            m_list->Show(m_model.GetStrings().GetItems());
+            m_list->ShowItems(m_model.GetStrings().GetItems());
         }
     });
 }

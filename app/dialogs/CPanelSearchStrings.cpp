@@ -13,7 +13,7 @@ CPanelSearchStrings::CPanelSearchStrings(wxWindow* parent, wxWindowID id)
     SetSizer(new wxBoxSizer(wxVERTICAL));
 }
 
-void CPanelSearchStrings::Show(const std::vector<CSearchStringsList::Item>& items) {
+void CPanelSearchStrings::ShowItems(const std::vector<CSearchStringsList::Item>& items) {
     Freeze();
     for (wxCheckBox* box : m_boxes) {
         box->Destroy();
@@ -37,7 +37,7 @@ void CPanelSearchStrings::Show(const std::vector<CSearchStringsList::Item>& item
 
 void CPanelSearchStrings::ShowChecks(const std::vector<CSearchStringsList::Item>& items) {
     if (items.size() != m_boxes.size()) {
-        Show(items);
+        ShowItems(items);
         return;
     }
     for (std::size_t i = 0; i < items.size(); ++i) {

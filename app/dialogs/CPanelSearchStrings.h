@@ -23,7 +23,7 @@ public:
     CPanelSearchStrings(wxWindow* parent, wxWindowID id);
 
     // The boxes afresh: one per item; the boxes there are destroyed.
-    void Show(const std::vector<CSearchStringsList::Item>& items);
+    void ShowItems(const std::vector<CSearchStringsList::Item>& items);
     // The check marks of the boxes there, from the items.
     void ShowChecks(const std::vector<CSearchStringsList::Item>& items);
 
