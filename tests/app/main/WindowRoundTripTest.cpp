@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <ostream>
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/uiaction.h>
@@ -56,17 +58,28 @@ public:
         path = answer;
         return !answer.empty();
     }
-    void ShowDocumentError(const std::string& text) override { errors.push_back(text); }
+    // Also from the home page's thread, for a document of the command line.
+    void ShowDocumentError(const std::string& text) override {
+        std::lock_guard<std::mutex> lk(m_lock);
+        m_errors.push_back(text);
+    }
+    std::vector<std::string> Errors() const {
+        std::lock_guard<std::mutex> lk(m_lock);
+        return m_errors;
+    }
 
     std::string answer;
     int dialogs = 0;
-    std::vector<std::string> errors;
 
 protected:
     bool StartSingleInstance() override { return true; }
     bool RunStartupChecks() override { return true; }
     // The test's configuration and web folder are in place: nothing is deployed over them.
     void CreateDeployment() override {}
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_errors;
 };
 
 // Stands in for the options and categories panels, which give a search its states and
@@ -215,7 +228,7 @@ TEST_F(WindowRoundTrip, SearchSaveNewAndOpenThroughTheWindow) {
     ASSERT_TRUE(test::PumpUntil([&] { return pages.pages.load() > pagesBefore; }, 10s));
     EXPECT_EQ(Shape(resultsXml), searched);
     EXPECT_EQ(app.dialogs, 2);
-    EXPECT_TRUE(app.errors.empty());
+    EXPECT_TRUE(app.Errors().empty());
     // The opened search is the bar's again.
     ASSERT_TRUE(test::PumpUntil([&] { return box->GetValue() == "nurse"; }, 5s));
 
@@ -224,6 +237,69 @@ TEST_F(WindowRoundTrip, SearchSaveNewAndOpenThroughTheWindow) {
     test::PumpFor(100ms);
     app.ExitInstance();
 }
+
+struct CommandLineCase {
+    const char* name;
+    const char* content;
+    bool opens;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const CommandLineCase kCommandLineCases[] = {
+    {"saved.kxd",
+     R"(<kxSearchResults><searchInfo queryString="nurse" postDate="0" searchType="1">)"
+     R"(<states><state name="ALL"/></states></searchInfo><categories>)"
+     R"(<category name="Jobs"><site name="alpha jobs"><result text="Night nurse" )"
+     R"(href="https://example.invalid/1.html"/></site></category></categories>)"
+     R"(</kxSearchResults>)",
+     true},
+    {"damaged.kxd", "<kxSearchResults><searchInfo", false},
+};
+
+// One program per process: the UI adapter closes with the program.
+class CommandLineDocument : public WindowRoundTrip,
+                            public ::testing::WithParamInterface<CommandLineCase> {};
+
+// A document named on the command line waits for the home page, then its results page
+// replaces it; a damaged one is reported with its name and changes nothing.
+TEST_P(CommandLineDocument, IsOpenedAfterTheHomePage) {
+    const CommandLineCase& c = GetParam();
+    const std::string path = m_root.write(std::string("Results/") + c.name, c.content).string();
+    const std::string configBefore = m_root.read("Config/kestrix.config.xml");
+    WindowApp app;
+    ASSERT_TRUE(app.InitInstance({path}));
+    CMainFrame* frame = app.GetMainFrame();
+    CKestrixDoc& doc = *app.GetDocument();
+    const auto shows = [&](const char* page) {
+        return frame->GetView()->GetCurrentUrl().find(page) != std::string::npos;
+    };
+    ASSERT_TRUE(test::PumpUntil([&] { return doc.IsHomePageBuilt(); }, 20s));
+    EXPECT_TRUE(fs::exists(m_root.path() / "Web/results/default.html"));
+    if (c.opens) {
+        ASSERT_TRUE(test::PumpUntil([&] { return shows("results.html"); }, 10s));
+        EXPECT_NE(m_root.read("Web/results/results.xml").find("Night nurse"), std::string::npos);
+        wxComboBox* box = frame->GetSearchBar()->GetSearchForBox();
+        EXPECT_TRUE(test::PumpUntil([&] { return box->GetValue() == "nurse"; }, 5s));
+        EXPECT_TRUE(app.Errors().empty());
+    } else {
+        ASSERT_TRUE(test::PumpUntil([&] { return !app.Errors().empty(); }, 10s));
+        EXPECT_NE(app.Errors().front().find(path), std::string::npos) << app.Errors().front();
+        EXPECT_TRUE(test::PumpUntil([&] { return shows("default.html"); }, 10s));
+        EXPECT_EQ(m_root.read("Config/kestrix.config.xml"), configBefore);
+    }
+    frame->Close(true);
+    test::PumpFor(100ms);
+    app.ExitInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, CommandLineDocument, ::testing::ValuesIn(kCommandLineCases),
+                         [](const ::testing::TestParamInfo<CommandLineCase>& param) {
+                             return param.param.opens ? std::string("Saved")
+                                                      : std::string("Damaged");
+                         });
 
 } // namespace
 } // namespace kestrix
