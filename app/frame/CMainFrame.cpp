@@ -5,7 +5,7 @@
 #include "app/main/CUiAdapter.h"
 #include "app/main/IconResources.h"
 #include "app/view/CDlgHiddenBrowser.h"
-#include "app/view/CKestrixView.h"
+#include "app/view/CKestrixAppView.h"
 #include "app/view/CLiveResultsPage.h"
 #include "core/config/CConfigData.h"
 #include "core/config/CProfile.h"
@@ -65,7 +65,7 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
 
     m_client = new wxPanel(this);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_view = new CKestrixView(m_client, *this);
+    m_view = new CKestrixAppView(m_client, *this, app.GetMaintenanceCenter());
     row->Add(m_view, 1, wxEXPAND);
     // The options work panel's place; its pages come with the panels.
     m_options = new wxPanel(m_client, wxID_ANY, wxDefaultPosition, wxSize(kOptionsWidth, -1));
@@ -76,8 +76,6 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
     m_options->SetSizer(column);
     row->Add(m_options, 0, wxEXPAND);
     m_client->SetSizer(row);
-
-    m_livePage = std::make_unique<CLiveResultsPage>(m_view->GetBrowser());
 
     Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
@@ -112,7 +110,6 @@ CMainFrame::~CMainFrame() {
     if (m_results != nullptr) {
         m_results->CNotifier<CResultsProcessorEvents>::Unregister(this);
     }
-    m_livePage.reset();
 }
 
 void CMainFrame::CreateMenus() {
@@ -305,6 +302,14 @@ void CMainFrame::OpenDocumentPath(const std::string& path) {
     if (!path.empty()) {
         m_doc.OpenDocument(path);
     }
+}
+
+CKestrixView* CMainFrame::GetView() const {
+    return m_view;
+}
+
+CLiveResultsPage& CMainFrame::GetLivePage() const {
+    return m_view->GetLivePage();
 }
 
 void CMainFrame::ShowOptionsPage(int page) {
