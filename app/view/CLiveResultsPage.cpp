@@ -2,6 +2,7 @@
 
 #include "app/main/CKestrixApp.h"
 #include "app/main/CUiAdapter.h"
+#include "core/base/CException.h"
 #include "core/config/CConfigData.h"
 #include "core/criteria/CEnumSiteCategoriesImpl.h"
 #include "core/document/CKestrixDoc.h"
@@ -160,6 +161,14 @@ CLiveResultsPage::~CLiveResultsPage() {
     m_shared->alive = false;
     Unregister();
     LeaveResults();
+    // The search pool goes with the document, usually first.
+    if (CKestrixDoc* doc = FindTheDocument()) {
+        try {
+            doc->GetSearchThreadPool()->CNotifier<CSearchThreadPoolEvents>::Unregister(this);
+        } catch (CException* e) {
+            e->Delete();
+        }
+    }
     if (m_siteCategories != nullptr) {
         m_siteCategories->Release();
     }
