@@ -4,6 +4,7 @@
 #include "app/main/CKestrixApp.h"
 #include "app/main/CUiAdapter.h"
 #include "app/main/IconResources.h"
+#include "app/startup/CMaintenanceCenter.h"
 #include "app/view/CDlgHiddenBrowser.h"
 #include "app/view/CKestrixAppView.h"
 #include "app/view/CLiveResultsPage.h"
@@ -334,6 +335,11 @@ void CMainFrame::SetNavigationText(const std::string& text) {
 
 void CMainFrame::OpenInDefaultBrowser(const std::string& url, const std::string& targetFrame) {
     GetHiddenBrowser().OnBeforeNavigate(url, targetFrame);
+}
+
+bool CMainFrame::IsNewerVersionAvailable() {
+    CMaintenanceCenter* maintenance = m_app.GetMaintenanceCenter();
+    return maintenance != nullptr && maintenance->IsNewerVersion();
 }
 
 CDlgHiddenBrowser& CMainFrame::GetHiddenBrowser() {

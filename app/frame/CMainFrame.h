@@ -125,6 +125,7 @@ public:
     void SetNavigationText(const std::string& text) override;
     void OpenInDefaultBrowser(const std::string& url, const std::string& targetFrame) override;
     CNotifier<CResultsProcessorEvents>* GetResultsEvents() override;
+    bool IsNewerVersionAvailable() override;
 
 private:
     void CreateMenus();

@@ -19,8 +19,8 @@ CKestrixAppView::~CKestrixAppView() {
     m_livePage.reset();
 }
 
-void CKestrixAppView::OnPageMessage(unsigned message) {
-    switch (message) {
+void CKestrixAppView::OnPageMessage(win::Message& msg) {
+    switch (msg.message) {
     case kBanner:
         m_livePage->FillBanner();
         break;
@@ -36,10 +36,6 @@ void CKestrixAppView::OnPageMessage(unsigned message) {
         // kEmptySiteCache: the page's element cache lives in the page, and goes with it.
         break;
     }
-}
-
-bool CKestrixAppView::HasNewerVersion() const {
-    return m_maintenance != nullptr && m_maintenance->IsNewerVersion();
 }
 
 void CKestrixAppView::ShowNewVersionNotice() {

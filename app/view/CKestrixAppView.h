@@ -19,8 +19,7 @@ public:
     CLiveResultsPage& GetLivePage() { return *m_livePage; }
 
 protected:
-    void OnPageMessage(unsigned message) override;
-    bool HasNewerVersion() const override;
+    void OnPageMessage(win::Message& msg) override;
 
 private:
     void ShowNewVersionNotice();
