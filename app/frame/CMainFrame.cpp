@@ -5,8 +5,9 @@
 #include "app/main/CKestrixApp.h"
 #include "app/main/CUiAdapter.h"
 #include "app/main/IconResources.h"
+#include "app/startup/CMaintenanceCenter.h"
 #include "app/view/CDlgHiddenBrowser.h"
-#include "app/view/CKestrixView.h"
+#include "app/view/CKestrixAppView.h"
 #include "app/view/CLiveResultsPage.h"
 #include "core/config/CConfigData.h"
 #include "core/config/CProfile.h"
@@ -66,7 +67,7 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
 
     m_client = new wxPanel(this);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_view = new CKestrixView(m_client, *this);
+    m_view = new CKestrixAppView(m_client, *this, app.GetMaintenanceCenter());
     row->Add(m_view, 1, wxEXPAND);
     // The options work panel's place; its pages come with the panels.
     m_options = new wxPanel(m_client, wxID_ANY, wxDefaultPosition, wxSize(kOptionsWidth, -1));
@@ -83,8 +84,6 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
     frameColumn->Add(m_searchBar, 0, wxEXPAND);
     frameColumn->Add(m_client, 1, wxEXPAND);
     SetSizer(frameColumn);
-
-    m_livePage = std::make_unique<CLiveResultsPage>(m_view->GetBrowser());
 
     Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
@@ -119,7 +118,6 @@ CMainFrame::~CMainFrame() {
     if (m_results != nullptr) {
         m_results->CNotifier<CResultsProcessorEvents>::Unregister(this);
     }
-    m_livePage.reset();
 }
 
 void CMainFrame::CreateMenus() {
@@ -314,6 +312,14 @@ void CMainFrame::OpenDocumentPath(const std::string& path) {
     }
 }
 
+CKestrixView* CMainFrame::GetView() const {
+    return m_view;
+}
+
+CLiveResultsPage& CMainFrame::GetLivePage() const {
+    return m_view->GetLivePage();
+}
+
 void CMainFrame::ShowOptionsPage(int page) {
     m_optionsPage = page;
     m_options->Show(true);
@@ -336,6 +342,11 @@ void CMainFrame::SetNavigationText(const std::string& text) {
 
 void CMainFrame::OpenInDefaultBrowser(const std::string& url, const std::string& targetFrame) {
     GetHiddenBrowser().OnBeforeNavigate(url, targetFrame);
+}
+
+bool CMainFrame::IsNewerVersionAvailable() {
+    CMaintenanceCenter* maintenance = m_app.GetMaintenanceCenter();
+    return maintenance != nullptr && maintenance->IsNewerVersion();
 }
 
 CDlgHiddenBrowser& CMainFrame::GetHiddenBrowser() {

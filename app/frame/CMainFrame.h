@@ -19,6 +19,7 @@ namespace kestrix {
 class CKestrixApp;
 class CKestrixDoc;
 class CDlgHiddenBrowser;
+class CKestrixAppView;
 class CKestrixView;
 class CLiveResultsPage;
 class CResultsProcessor;
@@ -103,9 +104,9 @@ public:
     void OpenDocumentPath(const std::string& path);
 
     // The results view; null while the frame shows another kind of view.
-    CKestrixView* GetView() const { return m_view; }
+    CKestrixView* GetView() const;
+    CLiveResultsPage& GetLivePage() const;
     CToolBarSearchFor* GetSearchBar() const { return m_searchBar; }
-    CLiveResultsPage& GetLivePage() const { return *m_livePage; }
     wxPanel* GetOptionsPanel() const { return m_options; }
     void ShowOptionsPage(int page);
     // The external-browser launcher, made on first use; owned by the frame.
@@ -126,6 +127,7 @@ public:
     void SetNavigationText(const std::string& text) override;
     void OpenInDefaultBrowser(const std::string& url, const std::string& targetFrame) override;
     CNotifier<CResultsProcessorEvents>* GetResultsEvents() override;
+    bool IsNewerVersionAvailable() override;
 
 private:
     void CreateMenus();
@@ -150,8 +152,7 @@ private:
     wxPanel* m_client = nullptr;
     wxPanel* m_options = nullptr;
     int m_optionsPage = 0;
-    std::unique_ptr<CLiveResultsPage> m_livePage;
-    CKestrixView* m_view = nullptr;
+    CKestrixAppView* m_view = nullptr;
     CDlgHiddenBrowser* m_hiddenBrowser = nullptr;
     wxStaticBitmap* m_sitesIcon = nullptr;
     wxStaticBitmap* m_statesIcon = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/main/CKestrixApp.h"
 #include "app/main/CUiAdapter.h"
+#include "core/base/CException.h"
 #include "core/config/CConfigData.h"
 #include "core/criteria/CEnumSiteCategoriesImpl.h"
 #include "core/document/CKestrixDoc.h"
@@ -43,7 +44,13 @@ while(next in pending){var g=pending[next];delete pending[next];next++;guard(g);
 insert:function(items){for(var i=0;i<items.length;i++){var it=items[i];var ul=el(it[0]);
 if(ul){ul.insertAdjacentHTML('beforeend','<li>'+it[3]+'</li>');}bump(it[1]);bump(it[2]);}},
 status:function(ids,text){for(var i=0;i<ids.length;i++){var e=el(ids[i]);if(!e)continue;var t=e.textContent;
-if(t.indexOf('Not Available')>=0||t.indexOf('Timed out')>=0)continue;e.textContent=text;}}};})();}
+if(t.indexOf('Not Available')>=0||t.indexOf('Timed out')>=0)continue;e.textContent=text;}},
+html:function(id,html){var e=el(id);if(e)e.innerHTML=html;},
+summary:function(v){if(!el('spanSelectionInfo'))return;var e=el('spanSelSites');if(e)e.innerHTML=v[0];
+e=el('spanSites');if(e){e.outerHTML=v[1];delete cache['spanSites'];}
+e=el('spanSelStates');if(e)e.innerHTML=v[2];e=el('spanPostDate');if(e)e.innerHTML=v[3];
+e=el('spanSearchFor');if(e)e.innerHTML=v[4];e=el('imgInfoSelection');
+if(e&&String(e.getAttribute('src')||'').toLowerCase().indexOf(v[5])<0)e.setAttribute('src','../images/edit/'+v[5]);}};})();}
 )JS";
 
 std::string Replace(std::string text, char from, char to) {
@@ -154,6 +161,14 @@ CLiveResultsPage::~CLiveResultsPage() {
     m_shared->alive = false;
     Unregister();
     LeaveResults();
+    // The search pool goes with the document, usually first.
+    if (CKestrixDoc* doc = FindTheDocument()) {
+        try {
+            doc->GetSearchThreadPool()->CNotifier<CSearchThreadPoolEvents>::Unregister(this);
+        } catch (CException* e) {
+            e->Delete();
+        }
+    }
     if (m_siteCategories != nullptr) {
         m_siteCategories->Release();
     }
@@ -342,6 +357,64 @@ void CLiveResultsPage::FinishSearch(IJobSearchInfo* criteria) {
     if (!ids.empty()) {
         RunScript(StatusScript(ids, {}));
     }
+}
+
+std::string CLiveResultsPage::SummaryScript(const SelectionSummary& summary) {
+    const std::string sites =
+        summary.sites == 0
+            ? "<span id=\"spanSites\"><font color=\"#f00000\">sites to be searched</font></span>"
+            : "<span id=\"spanSites\">sites to be searched</span>";
+    const char* image =
+        summary.sites > 0 && summary.states > 0 ? "infoone16x16.gif" : "attention.gif";
+    const std::string values[] = {
+        std::to_string(summary.sites) + " ",  sites,
+        std::to_string(summary.states) + " ", text::EscapeHtml(summary.postDate),
+        text::EscapeHtml(summary.searchFor),  image};
+    std::string list;
+    for (const std::string& value : values) {
+        list += (list.empty() ? "[" : ",") + browser::JsonString(value);
+    }
+    return std::string(kHelper) + "window.__kestrixLive.summary(" + list + "]);";
+}
+
+void CLiveResultsPage::FillSelectionSummary(CKestrixDoc& doc) {
+    IJobSearchInfo* criteria = nullptr;
+    if (!doc.CreateSearchInfo(&criteria) || criteria == nullptr) {
+        return;
+    }
+    SelectionSummary summary;
+    LONG count = 0;
+    if (criteria->GetSitesCount(&count) == S_OK) {
+        summary.sites = count;
+    }
+    if (criteria->GetStatesCount(&count) == S_OK) {
+        summary.states = count;
+    }
+    criteria->GetPostDateCaption(&summary.postDate);
+    criteria->GetKeyword(&summary.searchFor);
+    criteria->Release();
+    RunScript(SummaryScript(summary));
+}
+
+void CLiveResultsPage::FillBanner() {
+    wxBusyCursor wait;
+    if (m_banner.empty()) {
+        xml::XmlDocument config;
+        xml::XmlDocument stylesheet;
+        CConfigData& data = GetConfigData();
+        if (!config.loadFile(data.GetConfigFile()) ||
+            !stylesheet.loadFile(data.GetWebFolder() + "templates/logo.xsl") ||
+            !config.transform(stylesheet, m_banner)) {
+            m_banner.clear();
+            return;
+        }
+    }
+    SetInnerHtml("spanLogo", m_banner);
+}
+
+void CLiveResultsPage::SetInnerHtml(const std::string& id, const std::string& html) {
+    RunScript(std::string(kHelper) + "window.__kestrixLive.html(" + browser::JsonString(id) + "," +
+              browser::JsonString(html) + ");");
 }
 
 // --- Listener events ---

@@ -76,7 +76,23 @@ public:
     static std::string StatusScript(const std::vector<std::string>& statusIds,
                                     const std::string& status);
 
+    // The home page's summary of the next search.
+    struct SelectionSummary {
+        long sites = 0;
+        long states = 0;
+        std::string postDate;
+        std::string searchFor;
+    };
+    static std::string SummaryScript(const SelectionSummary& summary);
+
     // --- The handlers, UI thread ---
+    // The selection summary of the home page, from the document's criteria
+    // (none while a search runs).
+    void FillSelectionSummary(CKestrixDoc& doc);
+    // The banner (spanLogo), made once from the configuration and logo.xsl.
+    void FillBanner();
+    // An element's inner HTML, as given (the program's own HTML).
+    void SetInnerHtml(const std::string& id, const std::string& html);
     // A new search: the categories file is read again; the counter restarts.
     void StartSearch();
     // Shows one result under each of its site's categories.
@@ -122,6 +138,7 @@ private:
     std::shared_ptr<Shared> m_shared;
     RequestTap* m_tap;            // left to the requests when the page goes
     std::uint64_t m_sequence = 0; // UI thread
+    std::string m_banner;         // UI thread
     CKestrixDoc* m_doc = nullptr;
     std::mutex m_resultsLock;
     CResultsProcessor* m_results = nullptr;

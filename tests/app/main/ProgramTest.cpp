@@ -102,6 +102,15 @@ TEST_F(Program, OpensItsMainWindowOnTheHomePageAndSavesItsPlacementOnClose) {
     EXPECT_FALSE(title.empty());
     EXPECT_EQ(frame->GetPaneText(CMainFrame::kPaneSites), "No Sites");
     EXPECT_EQ(frame->GetPaneText(CMainFrame::kPaneMessage), "Ready");
+    // The home page's summary of the next search and its banner are filled in.
+    browser::WebBrowser& page = frame->GetView()->GetBrowser();
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return page.GetInnerHtml("spanSelSites").value_or("") == "0 "; }, 10s));
+    EXPECT_EQ(page.GetOuterHtml("spanSites").value_or(""),
+              "<span id=\"spanSites\"><font color=\"#f00000\">sites to be searched</font></span>");
+    EXPECT_NE(page.GetImageSource("imgInfoSelection").value_or("").find("attention.gif"),
+              std::string::npos);
+    EXPECT_NE(page.GetInnerHtml("spanLogo").value_or("").find("<img"), std::string::npos);
     test::PumpFor(500ms);
     EXPECT_TRUE(test::SaveWindowPng(frame, "main_window"));
 
