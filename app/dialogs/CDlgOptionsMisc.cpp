@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <wx/artprov.h>
 #include <wx/button.h>
+#include <wx/utils.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
-#include <wx/msgdlg.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -124,6 +124,7 @@ bool CDlgOptionsMisc::OnInitDialog() {
 }
 
 void CDlgOptionsMisc::OnShown() {
+    const wxBusyCursor wait; // the list reads the configuration file
     m_model.GetStrings().Reload();
     m_list->ShowItems(m_model.GetStrings().GetItems());
 }
@@ -188,17 +189,14 @@ void CDlgOptionsMisc::OnTimeoutText(wxCommandEvent& event) {
 void CDlgOptionsMisc::Apply() {
     m_balloonTimer.Stop();
     CloseBalloon();
-    const COptionsMiscModel::ApplyResult result = m_model.Apply();
+    const wxBusyCursor wait;
+    // Strings that could not be removed come back in the list, read from the file again.
+    m_model.Apply();
     if (CKestrixDoc* doc = CKestrixHub::Get().GetDocument()) {
         doc->NotifyConfigChanged(); // the tool bar and the other panels reload
     }
     m_list->ShowItems(m_model.GetStrings().GetItems());
     ShowMembers();
-    if (!result.stringsSaved) {
-        wxMessageBox(
-            wxString::FromUTF8("The stored search strings could not be changed: " + result.error),
-            "Kestrix", wxOK | wxICON_EXCLAMATION, this);
-    }
 }
 
 // --- Balloon ---

@@ -195,7 +195,7 @@ TEST_F(MiscTabTest, HistoryStringsJoinTheList) {
     EXPECT_FALSE(ApplyEnabled());
 }
 
-// The two browser boxes exclude each other; Apply stores the choice.
+// The two browser boxes exclude each other; Apply stores the choice and what was typed.
 TEST_F(MiscTabTest, BrowserBoxesExcludeEachOther) {
     Open(ConfigWithStrings(1));
     auto* defaultBrowser = Control<wxCheckBox>(CDlgOptionsMisc::kIdDefaultBrowser);
@@ -205,12 +205,17 @@ TEST_F(MiscTabTest, BrowserBoxesExcludeEachOther) {
     ASSERT_TRUE(ownBrowser->IsShown()); // the program's own browser is never the default
     EXPECT_FALSE(ownBrowser->GetValue());
 
+    TypeTimeout("30");
     Click(ownBrowser);
     EXPECT_TRUE(ownBrowser->GetValue());
     EXPECT_FALSE(defaultBrowser->GetValue());
+    // A time-out typed before is not lost to the click.
+    EXPECT_EQ(Control<wxTextCtrl>(CDlgOptionsMisc::kIdTimeout)->GetValue(), "30");
     Click(Control<wxButton>(CDlgOptionsMisc::kIdApply));
     GetConfigData().GetBrowserInfo().ForgetSetting();
     EXPECT_FALSE(GetConfigData().GetBrowserInfo().UseDefaultBrowser());
+    GetConfigData().ForgetSettings();
+    EXPECT_EQ(GetConfigData().GetSearchTimeout(), 30);
 
     Click(defaultBrowser);
     EXPECT_TRUE(defaultBrowser->GetValue());
