@@ -4,6 +4,8 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/region.h>
 #include <wx/settings.h>
 
 namespace kestrix::gui {
@@ -26,7 +28,7 @@ CBalloonHelp* CBalloonHelp::Launch(wxWindow* owner, const Options& options, cons
 }
 
 CBalloonHelp::CBalloonHelp(wxWindow* owner, const Options& options)
-    : wxPopupWindow(owner, wxBORDER_NONE)
+    : wxPopupWindow(owner, wxBORDER_NONE | wxFRAME_SHAPED)
     , m_options(options)
     , m_body(ToBody(options.text))
     , m_timer(this) {
@@ -74,13 +76,27 @@ void CBalloonHelp::Place(const wxPoint& anchor) {
     const wxRect area =
         wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
     m_tailBelow = anchor.y - height >= area.GetTop();
-    int left = anchor.x - kMargin * 3;
+    // The box reaches into its owner's window: leftwards from an anchor in the window's right
+    // half, rightwards otherwise.
+    const wxWindow* window = GetParent() != nullptr ? wxGetTopLevelParent(GetParent()) : nullptr;
+    m_tailRight = window != nullptr && anchor.x > window->GetScreenRect().GetLeft() +
+                                                      window->GetScreenRect().GetWidth() / 2;
+    int left = m_tailRight ? anchor.x - m_boxSize.x + kMargin * 3 : anchor.x - kMargin * 3;
     left =
         std::clamp(left, area.GetLeft(), std::max(area.GetLeft(), area.GetRight() - m_boxSize.x));
     m_tailX = std::clamp(anchor.x - left, kMargin, m_boxSize.x - kMargin);
     // The tail's tip is the anchor's pixel.
     const int top = m_tailBelow ? anchor.y - height + 1 : anchor.y;
     SetSize(left, top, m_boxSize.x, height);
+    // Only the box and its tail take clicks and are drawn: not the corners beside the tail.
+    const int boxTop = m_tailBelow ? 0 : kTail;
+    const int edge = m_tailBelow ? boxTop + m_boxSize.y : boxTop;
+    const int tip = m_tailBelow ? height : 0;
+    const int base = m_tailRight ? m_tailX - kTail : m_tailX + kTail;
+    const wxPoint tail[] = {{m_tailX, edge}, {base, edge}, {m_tailX, tip}};
+    wxRegion shape(0, boxTop, m_boxSize.x, m_boxSize.y);
+    shape.Union(wxRegion(3, tail));
+    SetShape(shape);
 }
 
 void CBalloonHelp::Close() {
@@ -112,11 +128,12 @@ void CBalloonHelp::OnPaint(wxPaintEvent& /*event*/) {
     dc.DrawRoundedRectangle(0, boxTop, client.x, m_boxSize.y, 6);
     const int edge = m_tailBelow ? boxTop + m_boxSize.y - 1 : boxTop;
     const int tip = m_tailBelow ? client.y - 1 : 0;
-    const wxPoint tail[] = {{m_tailX, edge}, {m_tailX + kTail, edge}, {m_tailX, tip}};
+    const int base = m_tailRight ? m_tailX - kTail : m_tailX + kTail;
+    const wxPoint tail[] = {{m_tailX, edge}, {base, edge}, {m_tailX, tip}};
     dc.DrawPolygon(3, tail);
     // Hide the box's border where the tail joins it.
     dc.SetPen(wxPen(GetBackgroundColour()));
-    dc.DrawLine(m_tailX + 1, edge, m_tailX + kTail, edge);
+    dc.DrawLine(std::min(m_tailX, base) + 1, edge, std::max(m_tailX, base), edge);
 
     int x = kMargin;
     const int y = boxTop + kMargin;

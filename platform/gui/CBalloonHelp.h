@@ -49,7 +49,8 @@ private:
     wxString m_body;
     wxFont m_titleFont;
     wxSize m_boxSize;
-    bool m_tailBelow = true; // the box above its anchor, the tail under it
+    bool m_tailBelow = true;  // the box above its anchor, the tail under it
+    bool m_tailRight = false; // the tail at the box's right end
     int m_tailX = 0;
     wxTimer m_timer;
     wxWeakRef<wxWindow> m_keyWindow;

@@ -15,6 +15,7 @@
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -85,7 +86,9 @@ protected:
 
     void Click(wxWindow* window) {
         wxUIActionSimulator input;
-        input.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(6, 6));
+        const wxRect rect = window->GetScreenRect();
+        input.MouseMove(rect.GetPosition() +
+                        wxPoint(std::min(rect.width / 2, 12), rect.height / 2));
         PumpFor(50ms);
         input.MouseClick();
         PumpFor(150ms);
@@ -138,6 +141,8 @@ TEST_F(MiscTabTest, TimeoutIsStoredOnlyWithinItsRange) {
         ASSERT_TRUE(PumpUntil([&] { return m_tab->GetBalloon() != nullptr; }, 2s));
         const wxRect apply = Control<wxButton>(CDlgOptionsMisc::kIdApply)->GetScreenRect();
         EXPECT_LE(m_tab->GetBalloon()->GetScreenRect().GetBottom(), apply.GetBottom());
+        PumpFor(100ms);
+        EXPECT_TRUE(SaveWindowPng(m_frame, std::string("options_misc_balloon_") + c.shown));
 
         Click(Control<wxButton>(CDlgOptionsMisc::kIdApply));
         EXPECT_FALSE(ApplyEnabled());
