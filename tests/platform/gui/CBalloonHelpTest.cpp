@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/artprov.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -71,6 +72,32 @@ TEST_F(BalloonTest, ClosesOnDemandOnTimeoutAndOnAKey) {
     wxUIActionSimulator().Char('x');
     EXPECT_TRUE(test::PumpUntil([&] { return !keyed; }, 3s));
     EXPECT_EQ(m_edit->GetValue(), "x"); // the key still reached the window
+}
+
+// Beside the tail the window below takes the click, not the balloon.
+TEST_F(BalloonTest, TheCornersBesideTheTailCoverNothing) {
+    auto* button = new wxButton(m_frame, wxID_ANY, "Apply", wxPoint(40, 120), wxSize(120, 40));
+    int clicks = 0;
+    button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; });
+    test::PumpFor(100ms);
+    const wxPoint anchor = button->GetScreenPosition() + wxPoint(20, 12);
+    wxWeakRef<CBalloonHelp> balloon = CBalloonHelp::Launch(
+        m_frame, CBalloonHelp::Options{"Apply changes", "Click Apply.", wxNullBitmap, 0, true},
+        anchor);
+    test::PumpFor(200ms);
+    ASSERT_TRUE(balloon);
+    const wxPoint beside = anchor + wxPoint(24, -3);
+    ASSERT_TRUE(balloon->GetScreenRect().Contains(beside));
+    wxUIActionSimulator input;
+    input.MouseMove(beside);
+    test::PumpFor(50ms);
+    input.MouseClick();
+    test::PumpFor(200ms);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(balloon);
+    if (balloon) {
+        balloon->Close();
+    }
 }
 
 TEST_F(BalloonTest, GoesWithItsOwner) {
