@@ -88,6 +88,7 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
     Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnDesktopSettingsChanged, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         CallAfter([this] { PlaceStatusIcons(); });
@@ -106,8 +107,8 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
     } else {
         Centre();
     }
-    SetSitesCount(0);
-    SetStatesCount(0);
+    ShowSitesCount(0);
+    ShowStatesCount(0);
     ShowIdleMessage();
     Attach();
 }
@@ -248,12 +249,30 @@ void CMainFrame::SetPaneIcon(wxStaticBitmap* icon, int iconId, const std::string
 }
 
 void CMainFrame::SetSitesCount(int count) {
+    ShowSitesCount(count);
+    m_doc.ScheduleSelectionRefresh();
+}
+
+void CMainFrame::SetStatesCount(int count) {
+    ShowStatesCount(count);
+    m_doc.ScheduleSelectionRefresh();
+}
+
+void CMainFrame::OnDesktopSettingsChanged(wxSysColourChangedEvent& event) {
+    event.Skip();
+    CConfigData::CBrowserInfo& browser = GetConfigData().GetBrowserInfo();
+    browser.ResetDetection();
+    browser.ForgetSetting();
+    m_app.FireSettingChange();
+}
+
+void CMainFrame::ShowSitesCount(int count) {
     const CStatusTexts::Pane pane = CStatusTexts::SitesPane(count);
     SetStatusText(wxString::FromUTF8(pane.text), kPaneSites);
     SetPaneIcon(m_sitesIcon, pane.icon, {});
 }
 
-void CMainFrame::SetStatesCount(int count) {
+void CMainFrame::ShowStatesCount(int count) {
     const CStatusTexts::Pane pane = CStatusTexts::StatesPane(count);
     SetStatusText(wxString::FromUTF8(pane.text), kPaneStates);
     SetPaneIcon(m_statesIcon, pane.icon, {});

@@ -89,6 +89,8 @@ public:
     bool SavePlacement();
 
     // Pane texts and icons (0x4D8, 0x4D9, 0x4DB, 0x4E5).
+    // The panels' counts of selected sites and states; the document then
+    // refreshes what shows the selection.
     void SetSitesCount(int count);
     void SetStatesCount(int count);
     void SetProgress(long finished, long total);
@@ -135,6 +137,10 @@ private:
     void CreateStatusPanes();
     void PlaceStatusIcons();
     void SetPaneIcon(wxStaticBitmap* icon, int iconId, const std::string& tip);
+    void ShowSitesCount(int count);
+    void ShowStatesCount(int count);
+    // The desktop's settings changed: the browser detection starts again.
+    void OnDesktopSettingsChanged(wxSysColourChangedEvent& event);
     // Runs `task` on the UI thread while the frame lives.
     void OnUi(std::function<void()> task);
     void RunCommand(int id);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 #include <wx/app.h>
+#include <wx/toplevel.h>
 
 namespace kestrix {
 namespace {
@@ -223,6 +224,27 @@ TEST_F(AppTest, SmallIconsAreLoadedOnceAndHandedOutAsNewIcons) {
     EXPECT_EQ(app.GetCachedIconCount(), 1);
     EXPECT_FALSE(app.GetSmallIcon(4242).IsOk());
     EXPECT_EQ(app.GetCachedIconCount(), 1);
+}
+
+TEST_F(AppTest, HelpOpensTheBookBesideTheProgramAtItsContents) {
+    GetConfigData().SetProgramPath(std::string(KESTRIX_BIN_DIR) + "/kestrix");
+    RecordingApp app;
+    app.ShowHelpContents();
+    wxWindow* help = nullptr;
+    test::PumpUntil(
+        [&] {
+            for (wxWindow* top : wxTopLevelWindows) {
+                auto* frame = dynamic_cast<wxTopLevelWindow*>(top);
+                if (frame != nullptr && frame->GetTitle() == "Help: Kestrix") {
+                    help = top;
+                }
+            }
+            return help != nullptr;
+        },
+        10s);
+    ASSERT_NE(help, nullptr);
+    help->Close(true);
+    test::PumpFor(100ms);
 }
 
 // --- The UI adapter ---
