@@ -86,13 +86,11 @@ bool Reap(pid_t pid, Clock::time_point deadline, int& status) {
     }
 }
 
-} // namespace
-
-bool RunProgram(const std::vector<std::string>& argv, std::string& output, int timeoutMs,
-                std::size_t maxOutput) {
-    output.clear();
+// Starts `argv` with standard input and error on /dev/null and standard output on
+// `outputFd` (/dev/null when -1); 0 when it could not start.
+pid_t Spawn(const std::vector<std::string>& argv, int outputFd) {
     if (argv.empty() || argv[0].empty()) {
-        return false;
+        return 0;
     }
     // Looked up here on the absolute PATH folders only: a relative entry would let the
     // current folder decide which program runs.
@@ -102,23 +100,17 @@ bool RunProgram(const std::vector<std::string>& argv, std::string& output, int t
         program = ResolveProgram(program, searchPath != nullptr ? searchPath : "");
     }
     if (program.empty()) {
-        return false;
+        return 0;
     }
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        return false;
-    }
-    Fd readEnd{pipeFds[0]};
-    Fd writeEnd{pipeFds[1]};
 
     FileActions actions;
     if (!actions.ready ||
         posix_spawn_file_actions_addopen(&actions.actions, 0, "/dev/null", O_RDONLY, 0) != 0 ||
-        posix_spawn_file_actions_adddup2(&actions.actions, writeEnd.fd, 1) != 0 ||
+        (outputFd >= 0 ? posix_spawn_file_actions_adddup2(&actions.actions, outputFd, 1)
+                       : posix_spawn_file_actions_addopen(&actions.actions, 1, "/dev/null",
+                                                          O_WRONLY, 0)) != 0 ||
         posix_spawn_file_actions_addopen(&actions.actions, 2, "/dev/null", O_WRONLY, 0) != 0) {
-        return false;
+        return 0;
     }
 
     // The child starts with no signal blocked and the default handling of every signal
@@ -135,7 +127,7 @@ bool RunProgram(const std::vector<std::string>& argv, std::string& output, int t
                                  POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) != 0 ||
         posix_spawnattr_setsigmask(&attributes.attributes, &noSignals) != 0 ||
         posix_spawnattr_setsigdefault(&attributes.attributes, &allSignals) != 0) {
-        return false;
+        return 0;
     }
 
     std::vector<char*> args;
@@ -148,6 +140,27 @@ bool RunProgram(const std::vector<std::string>& argv, std::string& output, int t
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), &actions.actions, &attributes.attributes, args.data(),
                     environ) != 0) {
+        return 0;
+    }
+    return pid;
+}
+
+} // namespace
+
+bool RunProgram(const std::vector<std::string>& argv, std::string& output, int timeoutMs,
+                std::size_t maxOutput) {
+    output.clear();
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    Fd readEnd{pipeFds[0]};
+    Fd writeEnd{pipeFds[1]};
+
+    const pid_t pid = Spawn(argv, writeEnd.fd);
+    if (pid == 0) {
         return false;
     }
     writeEnd.reset();
@@ -194,6 +207,40 @@ bool RunProgram(const std::vector<std::string>& argv, std::string& output, int t
     int status = 0;
     const bool reaped = Reap(pid, timedOut || overflow ? Clock::now() : deadline, status);
     return reaped && !timedOut && !overflow && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace kestrix
+
+namespace kestrix {
+
+StartResult StartProgram(const std::vector<std::string>& argv, int waitMs) {
+    const pid_t pid = Spawn(argv, -1);
+    if (pid == 0) {
+        return StartResult::NotStarted;
+    }
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? StartResult::ExitedOk
+                                                                 : StartResult::ExitedWithError;
+        }
+        if (done < 0 && errno != EINTR) {
+            return StartResult::Running; // not ours to wait for any more
+        }
+        if (Clock::now() >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Still running (a browser that stays open): reaped whenever it ends.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return StartResult::Running;
 }
 
 } // namespace kestrix

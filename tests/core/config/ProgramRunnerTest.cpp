@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace kestrix {
 namespace {
@@ -69,6 +71,46 @@ TEST(ProgramRunner, OutputBeyondTheCapFails) {
     EXPECT_FALSE(RunProgram({"/usr/bin/seq", "1", "100000"}, output, 20000, 1000));
     EXPECT_EQ(output.size(), 1000u);
     EXPECT_EQ(output.substr(0, 4), "1\n2\n");
+}
+
+struct StartCase {
+    const char* name;
+    std::vector<std::string> argv;
+    StartResult expected;
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StartProgramTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartProgramTest, ToldHowTheProgramFared) {
+    EXPECT_EQ(StartProgram(GetParam().argv, 5000), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartProgramTest,
+    ::testing::Values(
+        StartCase{"ExitsZero", {"/bin/true"}, StartResult::ExitedOk},
+        StartCase{"ExitsNonZero", {"/bin/sh", "-c", "exit 3"}, StartResult::ExitedWithError},
+        StartCase{"KilledBySignal", {"/bin/sh", "-c", "kill -9 $$"}, StartResult::ExitedWithError},
+        StartCase{"Missing", {"/nonexistent/program"}, StartResult::NotStarted},
+        StartCase{"Empty", {}, StartResult::NotStarted}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(StartProgram, AProgramStillRunningIsLeftToRun) {
+    test::TempDir tree;
+    const std::string marker = (tree.path() / "ended").string();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(StartProgram({"/bin/sh", "-c", "sleep 1; touch \"$0\"", marker}, 100),
+              StartResult::Running);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    // Not killed: it finishes its work after the wait.
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+#include "tests/support/GuiTest.h"
+
+#include <system_error>
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+namespace kestrix::test {
+
+namespace {
+
+void PumpOnce() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        loop->DispatchTimeout(10);
+    }
+    if (wxTheApp != nullptr) {
+        wxTheApp->ProcessPendingEvents();
+    }
+}
+
+} // namespace
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        PumpOnce();
+    }
+    return true;
+}
+
+void PumpFor(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+        PumpOnce();
+    }
+}
+
+std::filesystem::path SnapshotPath(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(KESTRIX_SNAPSHOT_DIR);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder / (name + ".png");
+}
+
+bool SaveWindowPng(wxWindow* window, const std::string& name) {
+    if (window == nullptr) {
+        return false;
+    }
+    window->Update();
+    PumpFor(std::chrono::milliseconds(200));
+    const wxRect rect = window->GetScreenRect();
+    if (rect.width <= 0 || rect.height <= 0) {
+        return false;
+    }
+    wxBitmap bitmap(rect.width, rect.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+    return bitmap.SaveFile(SnapshotPath(name).string(), wxBITMAP_TYPE_PNG);
+}
+
+} // namespace kestrix::test
