@@ -1,25 +1,39 @@
 #include "core/config/CSafeXmlFile.h"
 
 #include "core/xml/CXmlTools.h"
+#include "platform/fs/FileLock.h"
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace kestrix {
 
+// One file's lock: the mutex among this process's threads, and while the outermost
+// holder has it, the lock among processes. `depth` and `between` belong to the thread
+// holding the mutex.
+struct CSafeXmlFile::Lock::Entry {
+    std::string key;
+    std::recursive_mutex mutex;
+    int depth = 0;
+    std::optional<fs::FileLock> between;
+};
+
 namespace {
 
-// Locks are made on first use and kept, so a reference to one stays valid.
-std::recursive_mutex& MutexFor(const std::string& path) {
+// Entries are made on first use and kept, so a reference to one stays valid.
+CSafeXmlFile::Lock::Entry& EntryFor(const std::string& path) {
     static std::mutex tableMutex;
-    static std::map<std::string, std::unique_ptr<std::recursive_mutex>> table;
+    static std::map<std::string, std::unique_ptr<CSafeXmlFile::Lock::Entry>> table;
     const std::string key = CSafeXmlFile::LockKey(path);
     std::lock_guard<std::mutex> lock(tableMutex);
-    std::unique_ptr<std::recursive_mutex>& entry = table[key];
+    std::unique_ptr<CSafeXmlFile::Lock::Entry>& entry = table[key];
     if (!entry) {
-        entry = std::make_unique<std::recursive_mutex>();
+        entry = std::make_unique<CSafeXmlFile::Lock::Entry>();
+        entry->key = key;
     }
     return *entry;
 }
@@ -45,12 +59,18 @@ std::string CSafeXmlFile::LockKey(const std::string& path) {
 }
 
 CSafeXmlFile::Lock::Lock(const std::string& path)
-    : m_mutex(MutexFor(path)) {
-    m_mutex.lock();
+    : m_entry(EntryFor(path)) {
+    m_entry.mutex.lock();
+    if (m_entry.depth++ == 0) {
+        m_entry.between.emplace(m_entry.key);
+    }
 }
 
 CSafeXmlFile::Lock::~Lock() {
-    m_mutex.unlock();
+    if (--m_entry.depth == 0) {
+        m_entry.between.reset();
+    }
+    m_entry.mutex.unlock();
 }
 
 bool CSafeXmlFile::Update(const std::string& path, const Change& change, std::string* error) {

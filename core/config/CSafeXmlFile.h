@@ -3,7 +3,6 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <functional>
-#include <mutex>
 #include <string>
 
 namespace kestrix {
@@ -15,9 +14,11 @@ namespace kestrix {
 // document over a file that merely could not be read. Saving writes a temporary file
 // and renames it over the old one, so a crash leaves either file whole.
 //
-// The locks are per process, by the file's resolved path (so "a/./b.xml" and a link to
-// it share one), and recursive: code holding a file's lock may save or update it again
-// on the same thread.
+// A file's lock holds within the process, by the file's resolved path (so "a/./b.xml"
+// and a link to it share one), and across processes, through an advisory lock on a lock
+// file beside it (plug-ins, a second instance and outside tools write these files too).
+// It is recursive: code holding a file's lock may save or update it again on the same
+// thread.
 class CSafeXmlFile {
 public:
     using Change = std::function<bool(xml::XmlDocument& document)>;
@@ -41,8 +42,10 @@ public:
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
 
+        struct Entry; // defined in the source
+
     private:
-        std::recursive_mutex& m_mutex;
+        Entry& m_entry;
     };
 
     // The key under which a path is locked: its absolute, resolved form.

@@ -4,7 +4,18 @@
 #include "interfaces/IJobSearchInfo.h"
 #include "platform/inet/Session.h"
 
+#include <functional>
+
 namespace kestrix {
+
+namespace {
+
+std::uint64_t HashOf(const std::string& address) {
+    static_assert(sizeof(std::size_t) == sizeof(std::uint64_t));
+    return std::hash<std::string>{}(address);
+}
+
+} // namespace
 
 CEngineState::~CEngineState() {
     SetCriteria(nullptr);
@@ -69,15 +80,23 @@ void CEngineState::PopHead() {
 void CEngineState::ClearQueue() {
     m_queue.clear();
     m_queuedAddresses.clear();
+    m_followedPages = 0;
+}
+
+bool CEngineState::TakeFollowedPage() {
+    if (m_followedPages >= kMaxFollowedPages) {
+        return false;
+    }
+    ++m_followedPages;
+    return true;
 }
 
 void CEngineState::AddFetched(const std::string& address) {
-    m_fetched.push_back(address);
-    m_fetchedSet.insert(address);
+    m_fetchedHashes.insert(HashOf(address));
 }
 
 bool CEngineState::IsFetchedOrQueued(const std::string& address) const {
-    if (m_fetchedSet.count(address) != 0 || m_queuedAddresses.count(address) != 0) {
+    if (m_fetchedHashes.count(HashOf(address)) != 0 || m_queuedAddresses.count(address) != 0) {
         return true;
     }
     const _tagUrlInfo* head = Head();

@@ -10,7 +10,6 @@
 #include <string>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 namespace kestrix {
 
@@ -29,6 +28,10 @@ class CEngineState {
 public:
     // Results reported per engine; the ones after are counted, not reported.
     static constexpr std::uint32_t kMaxReportedResults = 500;
+    // Pages one url may fetch through followed links. Links may lead on forever (a
+    // relative "x/" resolves to a longer address on every page) on pages that bring no
+    // result, so the result cap alone does not end them.
+    static constexpr std::uint32_t kMaxFollowedPages = 500;
 
     CEngineState() = default;
     ~CEngineState();
@@ -66,7 +69,8 @@ public:
     bool AddAcceptedLink(const std::string& link);
     bool AddAcceptedKey(const std::string& lowerCaseLink);
 
-    // The request queue, in order; the head stays queued while it is processed.
+    // The request queue of one url, in order; the head stays queued while it is
+    // processed. Clearing it also renews the url's follow budget.
     void Enqueue(std::unique_ptr<_tagUrlInfo> request);
     _tagUrlInfo* Head() const;
     void PopHead();
@@ -75,9 +79,11 @@ public:
     std::size_t QueueSize() const { return m_queue.size(); }
     const _tagUrlInfo& QueuedAt(std::size_t index) const { return *m_queue[index].first; }
 
+    // Takes one page of the url's follow budget; false once it is spent.
+    bool TakeFollowedPage();
+
     // Addresses fetched so far (for a POST with its body appended).
     void AddFetched(const std::string& address);
-    const std::vector<std::string>& Fetched() const { return m_fetched; }
     // Whether the address was fetched or is the address of a queued request (exact).
     bool IsFetchedOrQueued(const std::string& address) const;
 
@@ -91,8 +97,11 @@ private:
     // Each request with its address as queued, which is what the follow test compares.
     std::deque<std::pair<std::unique_ptr<_tagUrlInfo>, std::string>> m_queue;
     std::unordered_multiset<std::string> m_queuedAddresses;
-    std::vector<std::string> m_fetched;
-    std::unordered_set<std::string> m_fetchedSet;
+    std::uint32_t m_followedPages = 0;
+    // Fetched addresses by hash: the set lives as long as the engine and addresses may
+    // be long, so keeping them whole would cost the sum of their lengths. Two addresses
+    // of one site sharing a 64-bit hash only means one of them is not followed.
+    std::unordered_set<std::uint64_t> m_fetchedHashes;
 };
 
 } // namespace kestrix

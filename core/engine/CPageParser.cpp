@@ -466,7 +466,7 @@ void CPageParser::AddFollowLink(const std::string& link, const _tagPageContext& 
     if (m_state.acceptedCount > CEngineState::kMaxReportedResults) {
         return;
     }
-    if (m_state.IsFetchedOrQueued(link)) {
+    if (m_state.IsFetchedOrQueued(link) || !m_state.TakeFollowedPage()) {
         return;
     }
     auto request = context.request != nullptr ? std::make_unique<_tagUrlInfo>(*context.request)

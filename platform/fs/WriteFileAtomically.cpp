@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <signal.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -55,6 +57,62 @@ bool writeAll(int fd, std::string_view bytes, int& code) {
     return true;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp";
+
+// A temporary file's name: ".NAME.tmpPID-COUNTER-RANDOM", NAME being the target's.
+std::string temporaryName(const std::filesystem::path& target, unsigned counter, unsigned random) {
+    return "." + target.filename().string() + std::string(kTemporaryMark) +
+           std::to_string(::getpid()) + "-" + std::to_string(counter) + "-" +
+           std::to_string(random);
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process that made a temporary file of ours by that name; 0 for any other name.
+pid_t writerOf(std::string_view name) {
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2) {
+        return 0;
+    }
+    const std::string_view tail = name.substr(mark + kTemporaryMark.size());
+    const std::size_t first = tail.find('-');
+    const std::size_t second = first == std::string_view::npos ? first : tail.find('-', first + 1);
+    if (second == std::string_view::npos || !allDigits(tail.substr(0, first)) ||
+        !allDigits(tail.substr(first + 1, second - first - 1)) ||
+        !allDigits(tail.substr(second + 1))) {
+        return 0;
+    }
+    const std::string_view digits = tail.substr(0, first);
+    if (digits.size() > 9) {
+        return 0; // more than any process id
+    }
+    return static_cast<pid_t>(std::stol(std::string(digits)));
+}
+
+// Removes the temporary files that writers which ended before their rename (a crash, a
+// kill) left in `folder`. A process that still runs may still be writing; one of another
+// user answers EPERM and counts as running. Best effort: a write goes on whatever fails.
+void removeStaleTemporaries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, ec);
+    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+        const std::filesystem::directory_entry& entry = *entries;
+        const pid_t writer = writerOf(entry.path().filename().native());
+        if (writer <= 0 || writer == ::getpid()) {
+            continue;
+        }
+        std::error_code kind;
+        if (!entry.is_regular_file(kind) || entry.is_symlink(kind)) {
+            continue;
+        }
+        if (::kill(writer, 0) != 0 && errno == ESRCH) {
+            (void)::unlink(entry.path().c_str());
+        }
+    }
+}
+
 // A new file beside `target` that no other writer can be using: the process id and a
 // counter keep writers of this machine apart, O_EXCL settles a clash with a leftover.
 int createTemporary(const std::filesystem::path& target, unsigned int mode, std::string& tempPath,
@@ -63,9 +121,7 @@ int createTemporary(const std::filesystem::path& target, unsigned int mode, std:
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path candidate =
-            target.parent_path() /
-            ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-             std::to_string(counter++) + "-" + std::to_string(random()));
+            target.parent_path() / temporaryName(target, counter++, random());
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                               static_cast<mode_t>(mode));
         if (fd >= 0) {
@@ -100,6 +156,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
     // An exact mode is set once the file exists; until then only its owner may open it.
     const unsigned int createMode =
         options.permissions == Permissions::kExact ? 0600 : options.mode;
+    removeStaleTemporaries(target.parent_path());
     std::string tempPath;
     int code = 0;
     Descriptor fd(createTemporary(target, createMode, tempPath, code));

@@ -42,6 +42,8 @@ struct AtomicWriteError {
 // Writes `bytes` to a new file in the folder of `path`, syncs it, renames it over
 // `path` and syncs the folder, so a reader sees the old file or the new one, never a
 // part, and a failure leaves the old file whole and no temporary file behind.
+// Temporary files of this kind that writers which have since ended left in the folder
+// (a crash before the rename) are removed first.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const AtomicWriteOptions& options = {}, AtomicWriteError* error = nullptr);
 

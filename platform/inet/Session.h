@@ -22,6 +22,10 @@ struct SessionOptions {
     // A transfer that receives nothing for this long, or less than a byte a
     // second over this long, ends as timed out.
     std::chrono::milliseconds stallTimeout = std::chrono::seconds(30);
+    // A whole transfer, from sending to the body's last byte, ends as timed out
+    // past this time, however steadily its bytes arrive: a trickle dodges the
+    // checks above.
+    std::chrono::milliseconds transferTimeout = std::chrono::minutes(2);
     // A response body ends with an error past this many bytes; the bytes up
     // to the cap are still handed out.
     std::size_t maxBodySize = std::size_t{16} << 20;

@@ -75,6 +75,18 @@ int statusOf(std::string_view line) {
     return code;
 }
 
+// Whether a Content-Length value is a number too large for any length type:
+// libcurl then reads to the connection's end as if no length were given.
+bool lengthOverflows(std::string_view value) {
+    value = trim(value);
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false; // not a number at all: libcurl refuses the answer itself
+    }
+    value.remove_prefix(std::min(value.find_first_not_of('0'), value.size()));
+    constexpr std::string_view kLargest = "9223372036854775807";
+    return value.size() > kLargest.size() || (value.size() == kLargest.size() && value > kLargest);
+}
+
 // "Name: value" -> name; empty for anything else.
 std::string_view headerName(std::string_view line) {
     const auto colon = line.find(':');
@@ -197,6 +209,8 @@ void Transfer::configure(Method method, const std::string& url, std::string_view
     setOption(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     setOption(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+    // The one bound a steady trickle cannot dodge; pump() wakes for libcurl's timers.
+    setOption(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.transferTimeout.count()));
     setOption(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     // libcurl's low-speed check averages over several seconds, so complete
     // silence is caught sooner by pump(); this catches a crawl.
@@ -316,7 +330,7 @@ std::size_t Transfer::read(char* buffer, std::size_t size) {
             continue;
         }
         if (m_finished) {
-            if ((m_result == CURLE_OK && !m_overCap) || count > 0) {
+            if ((m_result == CURLE_OK && !m_overCap && !m_lengthUnheld) || count > 0) {
                 break;
             }
             throwFailure();
@@ -398,6 +412,11 @@ void Transfer::throwFailure() const {
     if (m_headersTooLong) {
         throw InetError(kErrorInvalidResponse, "the answer's headers are too long");
     }
+    if (m_result == CURLE_OK && m_lengthUnheld) {
+        throw InetError(kErrorInvalidResponse,
+                        "the answer's Content-Length is too large to hold: the body cannot be "
+                        "known to be whole");
+    }
     const std::string text = m_errorText[0] != '\0' ? m_errorText : curl_easy_strerror(m_result);
     throw InetError(errorNumberOf(m_result, m_follow), text);
 }
@@ -416,6 +435,7 @@ std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, 
             transfer->m_block.assign(line);
             transfer->m_blockStatus = statusOf(trim(line));
             transfer->m_blockHasLocation = false;
+            transfer->m_lengthUnheld = false;
         } else if (transfer->m_headersDone) {
             return length; // trailers after a chunked body
         } else {
@@ -424,8 +444,12 @@ std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, 
                 return 0;
             }
             transfer->m_block.append(line);
-            if (text::EqualsNoCase(headerName(line), "location")) {
+            const std::string_view name = headerName(line);
+            if (text::EqualsNoCase(name, "location")) {
                 transfer->m_blockHasLocation = true;
+            } else if (text::EqualsNoCase(name, "content-length") &&
+                       lengthOverflows(line.substr(line.find(':') + 1))) {
+                transfer->m_lengthUnheld = true;
             }
         }
         const int status = transfer->m_blockStatus;

@@ -77,6 +77,7 @@ private:
     CURLcode m_result = CURLE_OK;
     bool m_overCap = false;
     bool m_headersTooLong = false;
+    bool m_lengthUnheld = false; // the final answer's Content-Length overflows
     bool m_paused = false;
     bool m_stalled = false;
     std::chrono::steady_clock::time_point m_lastActivity;

@@ -3,6 +3,7 @@
 #include "platform/fs/WriteFileAtomically.h"
 #include "platform/xml/XmlDocumentImpl.h"
 #include "platform/xml/XmlEncoding.h"
+#include "platform/xml/XmlEntityRefusal.h"
 #include "platform/xml/XmlHandles.h"
 #include "platform/xml/XmlRuntime.h"
 
@@ -43,9 +44,15 @@ XmlDocPtr parseBytes(std::string_view bytes, const char* url, std::string& error
         error = "out of memory";
         return nullptr;
     }
+    const XmlEntityRefusal refusal(context.get());
     XmlDocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
                                     url, XmlEncoding::forcedEncoding(bytes),
                                     XmlRuntime::parseOptions()));
+    if (refusal.refused()) {
+        XmlRuntime::clearErrors();
+        error = XmlEntityRefusal::kMessage;
+        return nullptr;
+    }
     if (!doc || !context->wellFormed) {
         error = XmlRuntime::takeErrors("the text is not well-formed XML");
         return nullptr;

@@ -25,8 +25,9 @@ using XsltParameters = std::vector<std::pair<std::string, std::string>>;
 // by one thread at a time; several threads may read and select in a document that none
 // of them changes.
 //
-// Parsing never touches the network, loads no DTD and expands no external entity; blank
-// text between elements is dropped. Bytes are read as their byte-order mark or
+// Parsing never touches the network and loads no DTD; a document that declares entities
+// is refused (nothing the system reads uses them, and they can expand without bound);
+// blank text between elements is dropped. Bytes are read as their byte-order mark or
 // declaration says; undeclared bytes that are not valid UTF-8 are read as Windows-1252.
 // Text in and out of the document is UTF-8.
 class XmlDocument {

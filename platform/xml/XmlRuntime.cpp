@@ -1,12 +1,14 @@
 #include "platform/xml/XmlRuntime.h"
 
 #include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlEntityRefusal.h"
 #include "platform/xml/XmlHandles.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <libexslt/exslt.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpathInternals.h>
@@ -28,7 +30,6 @@ thread_local bool t_pieceOpen = false;
 // asked for; every other external load (DTDs, external entities) is refused.
 thread_local bool t_allowNextLoad = false;
 
-xsltDocLoaderFunc g_libraryStylesheetLoader = nullptr;
 xsltSecurityPrefsPtr g_securityPrefs = nullptr;
 
 void appendError(std::string_view message) {
@@ -89,13 +90,44 @@ xmlParserInputPtr guardedEntityLoader(const char* url, const char* id, xmlParser
 }
 
 // Documents and stylesheet modules that a transformation opens (document(), xsl:import,
-// xsl:include) are parsed with the layer's own options, never with DTDs or entities.
+// xsl:include) are parsed with the layer's own options, never with DTDs, and refused
+// when they declare entities, as every document of the layer is.
 xmlDocPtr guardedStylesheetLoader(const xmlChar* uri, xmlDictPtr dict, int /*options*/,
-                                  void* context, xsltLoadType type) {
+                                  void* /*context*/, xsltLoadType /*type*/) {
+    XmlParserCtxtPtr parser(xmlNewParserCtxt());
+    if (!parser) {
+        return nullptr;
+    }
+    // A stylesheet module shares the dictionary of the stylesheet that includes it.
+    if (dict != nullptr) {
+        xmlDictFree(parser->dict);
+        parser->dict = dict;
+        xmlDictReference(dict);
+    }
+    xmlCtxtUseOptions(parser.get(), XmlRuntime::parseOptions());
+    const XmlEntityRefusal refusal(parser.get());
     t_allowNextLoad = true;
-    xmlDocPtr doc = g_libraryStylesheetLoader(uri, dict, XmlRuntime::parseOptions(), context, type);
+    xmlParserInputPtr input =
+        xmlLoadExternalEntity(reinterpret_cast<const char*>(uri), nullptr, parser.get());
     t_allowNextLoad = false;
-    return doc;
+    if (input == nullptr) {
+        return nullptr;
+    }
+    if (inputPush(parser.get(), input) < 0) {
+        return nullptr; // the input is freed by the push
+    }
+    if (parser->directory == nullptr) {
+        parser->directory = xmlParserGetDirectory(reinterpret_cast<const char*>(uri));
+    }
+    xmlParseDocument(parser.get());
+    XmlDocPtr doc(parser->myDoc);
+    parser->myDoc = nullptr;
+    if (refusal.refused()) {
+        appendError(std::string(XmlEntityRefusal::kMessage) + ": " +
+                    reinterpret_cast<const char*>(uri));
+        return nullptr;
+    }
+    return parser->wellFormed ? doc.release() : nullptr;
 }
 
 // getSafeXmlString(s): the string value of s with every apostrophe made an underscore,
@@ -123,7 +155,6 @@ void initialiseLibrary() {
     exsltRegisterAll();
 
     xmlSetExternalEntityLoader(guardedEntityLoader);
-    g_libraryStylesheetLoader = xsltDocDefaultLoader;
     xsltSetLoaderFunc(guardedStylesheetLoader);
 
     g_securityPrefs = xsltNewSecurityPrefs();

@@ -131,6 +131,7 @@ struct LoopbackServer::State {
     mutable std::mutex lock;
     mutable std::condition_variable changed; // a request logged, stalls released, stopping
     std::map<std::string, Handler> routes;
+    std::map<std::string, Handler> prefixRoutes;
     std::vector<Request> log;
     std::uint64_t releases = 0;
     bool stopping = false;
@@ -152,6 +153,13 @@ struct LoopbackServer::State {
             const auto found = routes.find(request.path);
             if (found != routes.end()) {
                 route = found->second;
+            } else {
+                // The longest prefix sorts last among those the path starts with.
+                for (const auto& [prefix, handler] : prefixRoutes) {
+                    if (request.path.starts_with(prefix)) {
+                        route = handler;
+                    }
+                }
             }
         }
         changed.notify_all();
@@ -196,6 +204,9 @@ void LoopbackServer::start() {
         return new httplib::ThreadPool(kWorkerThreads);
     };
     state.server.set_keep_alive_timeout(1);
+    // An answer goes out in several writes; without this each waits for the
+    // client's delayed acknowledgement of the one before.
+    state.server.set_tcp_nodelay(true);
     const auto handler = [&state](const httplib::Request& request, httplib::Response& response) {
         state.handle(request, response);
     };
@@ -274,14 +285,27 @@ std::string LoopbackServer::unansweredUrl(std::string_view path) const {
 // The handlers and content providers made below run on the server's worker
 // threads; what they share with the test thread is guarded by State::lock.
 
-void LoopbackServer::respond(const std::string& path, Response response) {
-    m_state->route(path, [response](const httplib::Request&, httplib::Response& out) {
+namespace {
+
+Handler answer(LoopbackServer::Response response) {
+    return [response](const httplib::Request&, httplib::Response& out) {
         out.status = response.status;
         for (const auto& [name, value] : response.headers) {
             out.headers.emplace(name, value);
         }
         out.set_content(response.body, response.contentType);
-    });
+    };
+}
+
+} // namespace
+
+void LoopbackServer::respond(const std::string& path, Response response) {
+    m_state->route(path, answer(std::move(response)));
+}
+
+void LoopbackServer::respondUnder(const std::string& prefix, Response response) {
+    std::lock_guard guard(m_state->lock);
+    m_state->prefixRoutes[prefix] = answer(std::move(response));
 }
 
 void LoopbackServer::redirect(const std::string& path, const std::string& location, int status) {
@@ -338,6 +362,24 @@ void LoopbackServer::drop(const std::string& path, std::string bodyStart,
                            announcedLength, "text/html",
                            [shared](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                // Returning false makes the server close the connection.
+                               if (offset == 0 && !shared->empty()) {
+                                   return sink.write(shared->data(), shared->size());
+                               }
+                               return false;
+                           });
+                   });
+}
+
+void LoopbackServer::announce(const std::string& path, std::string body,
+                              std::string announcedLength) {
+    auto shared = std::make_shared<const std::string>(std::move(body));
+    m_state->route(path,
+                   [shared, announcedLength](const httplib::Request&, httplib::Response& out) {
+                       out.set_header("Content-Length", announcedLength);
+                       // A provider without a length adds no Content-Length of its own;
+                       // returning false closes the connection.
+                       out.set_content_provider(
+                           "text/html", [shared](std::size_t offset, httplib::DataSink& sink) {
                                if (offset == 0 && !shared->empty()) {
                                    return sink.write(shared->data(), shared->size());
                                }

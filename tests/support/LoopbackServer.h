@@ -77,6 +77,9 @@ public:
 
     // Answers `response`.
     void respond(const std::string& path, Response response);
+    // Answers `response` for every path that starts with `prefix` and has no
+    // script of its own (the longest prefix wins).
+    void respondUnder(const std::string& prefix, Response response);
     // Answers `status` with a Location header (absolute, relative, or back
     // to the path itself for a loop) and an empty body.
     void redirect(const std::string& path, const std::string& location, int status = 302);
@@ -91,6 +94,10 @@ public:
     // Announces `announcedLength` body bytes, sends `bodyStart` and closes the
     // connection.
     void drop(const std::string& path, std::string bodyStart, std::size_t announcedLength);
+    // Sends `body` under the Content-Length header `announcedLength` as it is
+    // written (it may hold any text, a number too large for any type
+    // included), then closes the connection.
+    void announce(const std::string& path, std::string body, std::string announcedLength);
     // A body of `size` bytes, largeBody(size), made as it is sent.
     void large(const std::string& path, std::size_t size);
     static std::string largeBody(std::size_t size);

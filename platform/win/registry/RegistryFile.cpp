@@ -1,6 +1,7 @@
 #include "platform/win/registry/RegistryFile.h"
 
 #include "platform/fs/WriteFileAtomically.h"
+#include "platform/xml/XmlEntityRefusal.h"
 
 #include <cerrno>
 #include <charconv>
@@ -24,6 +25,11 @@ struct XmlDocDeleter {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocDeleter>;
+
+struct XmlParserCtxtDeleter {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+using XmlParserCtxtPtr = std::unique_ptr<xmlParserCtxt, XmlParserCtxtDeleter>;
 
 struct XmlCharDeleter {
     void operator()(xmlChar* text) const { xmlFree(text); }
@@ -307,8 +313,16 @@ RegistryFile::LoadResult RegistryFile::Load(const std::string& path, RegistryHiv
     XmlDocPtr doc;
     {
         QuietXmlErrors quiet;
-        doc.reset(xmlReadMemory(content.data(), static_cast<int>(content.size()), path.c_str(),
-                                nullptr, XML_PARSE_NONET));
+        XmlParserCtxtPtr parser(xmlNewParserCtxt());
+        if (!parser) {
+            return LoadResult::Unreadable;
+        }
+        const xml::detail::XmlEntityRefusal refusal(parser.get());
+        doc.reset(xmlCtxtReadMemory(parser.get(), content.data(), static_cast<int>(content.size()),
+                                    path.c_str(), nullptr, XML_PARSE_NONET));
+        if (refusal.refused()) {
+            return LoadResult::Corrupt;
+        }
     }
     xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (root == nullptr || !IsElement(root, kRoot)) {
@@ -331,6 +345,16 @@ RegistryFile::LoadResult RegistryFile::Load(const std::string& path, RegistryHiv
     return LoadResult::Loaded;
 }
 
+bool RegistryFile::MakeFolder(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) {
+        return true;
+    }
+    std::filesystem::create_directories(folder.parent_path(), ec);
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 bool RegistryFile::Save(const std::string& path, const RegistryHives& hives,
                         const std::function<void()>& beforeRename) {
     InitXml();
@@ -338,15 +362,8 @@ bool RegistryFile::Save(const std::string& path, const RegistryHives& hives,
     if (!Serialize(hives, bytes)) {
         return false;
     }
-    std::filesystem::path target(path);
-    std::filesystem::path folder = target.parent_path();
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-        std::filesystem::create_directories(folder.parent_path(), ec);
-        // The store holds the user's settings: keep its folder private.
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
-        }
+    if (!MakeFolder(path)) {
+        return false;
     }
     // Only the user may read the store.
     fs::AtomicWriteOptions options;

@@ -25,6 +25,10 @@ public:
 
     static LoadResult Load(const std::string& path, RegistryHives& hives);
 
+    // Makes the folder of `path` when missing, private to the user (the store holds
+    // the user's settings). True when it exists.
+    static bool MakeFolder(const std::string& path);
+
     // Writes the trees to a temporary file beside `path`, syncs it and renames it
     // over `path`, so a crash leaves either the old or the new file whole.
     // `beforeRename` runs once the temporary file is complete (tests crash there).

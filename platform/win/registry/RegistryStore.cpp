@@ -7,6 +7,7 @@
 #include <ctime>
 #include <pwd.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -132,37 +133,92 @@ RegistryStore& RegistryStore::Instance() {
     return *store;
 }
 
+RegistryStore::FileIdentity RegistryStore::FileIdentity::Of(const std::string& path) {
+    FileIdentity identity;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        identity.exists = true;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+        identity.size = info.st_size;
+        const auto nanoseconds = [](const timespec& time) {
+            return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+        };
+        identity.modifiedNs = nanoseconds(info.st_mtim);
+        identity.changedNs = nanoseconds(info.st_ctim);
+    }
+    return identity;
+}
+
 void RegistryStore::Reload() {
     std::lock_guard lock(m_mutex);
     m_loaded = false;
+    m_reread = false;
+    m_unreadable = false;
+    m_pathResolved = false;
     m_path.clear();
+    m_seen = {};
     m_hives = RegistryHives{};
 }
 
+const std::string& RegistryStore::StorePath() {
+    if (!m_pathResolved) {
+        m_path = ResolveStorePath();
+        m_pathResolved = true;
+    }
+    return m_path;
+}
+
 LONG RegistryStore::EnsureLoaded() {
-    if (m_loaded) {
+    const std::string& path = StorePath();
+    if (m_loaded && !m_reread && (path.empty() || FileIdentity::Of(path) == m_seen)) {
         return ERROR_SUCCESS;
     }
-    m_path = ResolveStorePath();
     RegistryHives hives;
-    if (!m_path.empty()) {
-        switch (RegistryFile::Load(m_path, hives)) {
+    FileIdentity seen;
+    if (!path.empty()) {
+        // Taken before reading: a file replaced meanwhile differs and is read again.
+        seen = FileIdentity::Of(path);
+        switch (RegistryFile::Load(path, hives)) {
         case RegistryFile::LoadResult::Loaded:
         case RegistryFile::LoadResult::Missing:
             break;
         case RegistryFile::LoadResult::Corrupt:
-            SetAsideCorruptFile(m_path);
+            SetAsideCorruptFile(path);
             hives = RegistryHives{};
+            seen = FileIdentity::Of(path);
             break;
         case RegistryFile::LoadResult::Unreadable:
+            m_reread = false;
+            if (m_loaded) {
+                // Reads go on from what was read before; no change is saved over a
+                // file that could not be read anew. The next call tries again.
+                m_unreadable = true;
+                return ERROR_SUCCESS;
+            }
             // Nothing is kept in memory, so no write can replace the file
             // with an empty store; the next call tries again.
             return ERROR_REGISTRY_IO_FAILED;
         }
     }
     m_hives = std::move(hives);
+    m_seen = seen;
     m_loaded = true;
+    m_reread = false;
+    m_unreadable = false;
     return ERROR_SUCCESS;
+}
+
+std::optional<fs::FileLock> RegistryStore::BeginChange() {
+    const std::string& path = StorePath();
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    // The lock file lives beside the store, in its folder.
+    (void)RegistryFile::MakeFolder(path);
+    std::optional<fs::FileLock> lock(std::in_place, path);
+    m_reread = true;
+    return lock;
 }
 
 RegistryKeyNode* RegistryStore::Resolve(HKEY key, LONG& error) {
@@ -196,9 +252,10 @@ RegistryKeyNode* RegistryStore::Resolve(HKEY key, REGSAM needed, LONG& error) {
 }
 
 LONG RegistryStore::Save() {
-    if (m_path.empty() || !RegistryFile::Save(m_path, m_hives)) {
+    if (m_path.empty() || m_unreadable || !RegistryFile::Save(m_path, m_hives)) {
         return ERROR_REGISTRY_IO_FAILED;
     }
+    m_seen = FileIdentity::Of(m_path);
     return ERROR_SUCCESS;
 }
 
@@ -221,22 +278,33 @@ LONG RegistryStore::CreateKey(HKEY parent, const char* subKey, REGSAM access, HK
         return error;
     }
     std::lock_guard lock(m_mutex);
-    LONG error = ERROR_SUCCESS;
-    RegistryKeyNode* node = Resolve(parent, error);
-    if (node == nullptr) {
-        return error;
-    }
-    std::size_t existing = 0;
-    for (RegistryKeyNode* walk = node; existing < parts.size(); ++existing) {
-        walk = walk->FindSubKey(parts[existing]);
-        if (walk == nullptr) {
+    // Opening a key that exists changes nothing; only a key to make takes the lock
+    // between processes, and then looks again at the file as read under it.
+    std::optional<fs::FileLock> change;
+    bool created = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        LONG error = ERROR_SUCCESS;
+        RegistryKeyNode* node = Resolve(parent, error);
+        if (node == nullptr) {
+            return error;
+        }
+        std::size_t existing = 0;
+        for (RegistryKeyNode* walk = node; existing < parts.size(); ++existing) {
+            walk = walk->FindSubKey(parts[existing]);
+            if (walk == nullptr) {
+                break;
+            }
+        }
+        created = existing < parts.size();
+        if (!created) {
             break;
         }
-    }
-    bool created = existing < parts.size();
-    if (created) {
         if ((parent->access & KEY_CREATE_SUB_KEY) == 0) {
             return ERROR_ACCESS_DENIED;
+        }
+        if (pass == 0) {
+            change = BeginChange();
+            continue;
         }
         RegistryHives backup = m_hives;
         RegistryKeyNode* walk = node;
@@ -343,6 +411,7 @@ LONG RegistryStore::SetValue(HKEY key, const char* name, DWORD type, const void*
         return ERROR_INVALID_PARAMETER;
     }
     std::lock_guard lock(m_mutex);
+    const std::optional<fs::FileLock> change = BeginChange();
     LONG error = ERROR_SUCCESS;
     RegistryKeyNode* node = Resolve(key, KEY_SET_VALUE, error);
     if (node == nullptr) {
@@ -357,6 +426,7 @@ LONG RegistryStore::SetValue(HKEY key, const char* name, DWORD type, const void*
 
 LONG RegistryStore::DeleteValue(HKEY key, const char* name) {
     std::lock_guard lock(m_mutex);
+    const std::optional<fs::FileLock> change = BeginChange();
     LONG error = ERROR_SUCCESS;
     RegistryKeyNode* node = Resolve(key, KEY_SET_VALUE, error);
     if (node == nullptr) {
@@ -380,6 +450,7 @@ LONG RegistryStore::DeleteKey(HKEY key, const char* subKey, bool recurse) {
         return ERROR_INVALID_PARAMETER;
     }
     std::lock_guard lock(m_mutex);
+    const std::optional<fs::FileLock> change = BeginChange();
     LONG error = ERROR_SUCCESS;
     RegistryKeyNode* parent = Resolve(key, error);
     if (parent == nullptr) {

@@ -1,5 +1,6 @@
 #include "core/config/CSafeXmlFile.h"
 
+#include "tests/support/ForkedProcesses.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -62,6 +63,8 @@ TEST_F(CSafeXmlFileTest, AFileThatDoesNotLoadIsNeitherChangedNorWritten) {
         {"missing", nullptr},
         {"not well-formed", "<config><states><state name=\"cut off"},
         {"empty", ""},
+        {"declaring entities",
+         "<!DOCTYPE config [<!ENTITY a 'aaaa'><!ENTITY b '&a;&a;&a;&a;'>]><config a=\"&b;\"/>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,6 +179,30 @@ TEST_F(CSafeXmlFileTest, UpdatesFromManyThreadsLoseNothing) {
     ASSERT_TRUE(saved.loadFile(Path("data/list.xml")));
     EXPECT_EQ(saved.node().selectNodes("//entry").nodes().size(),
               static_cast<std::size_t>(kThreads * kUpdates));
+}
+
+TEST_F(CSafeXmlFileTest, UpdatesFromSeveralProcessesLoseNothing) {
+    m_tree.write("list.xml", "<config><entries/></config>");
+    constexpr int kProcesses = 2;
+    constexpr int kUpdates = 200;
+    const std::string path = Path("list.xml");
+    ASSERT_TRUE(test::RunInProcesses(kProcesses, [&path](int process) {
+        for (int i = 0; i < kUpdates; ++i) {
+            const bool saved = CSafeXmlFile::Update(path, [process, i](xml::XmlDocument& document) {
+                const xml::XmlNode entries = document.node().selectSingleNode("//entries").node();
+                return entries.appendElement("entry").setAttribute(
+                    "id", std::to_string(process) + "." + std::to_string(i));
+            });
+            if (!saved) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    xml::XmlDocument saved;
+    ASSERT_TRUE(saved.loadFile(path));
+    EXPECT_EQ(saved.node().selectNodes("//entry").nodes().size(),
+              static_cast<std::size_t>(kProcesses * kUpdates));
 }
 
 TEST_F(CSafeXmlFileTest, TheLockMayBeTakenAgainOnTheSameThread) {

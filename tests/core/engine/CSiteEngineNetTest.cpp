@@ -2,6 +2,8 @@
 #include "tests/support/LoopbackServer.h"
 
 #include <chrono>
+#include <cstdint>
+#include <future>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -11,6 +13,7 @@ namespace kestrix::test {
 namespace {
 
 using ::testing::ElementsAre;
+using namespace std::chrono_literals;
 
 constexpr const char* kParameters = R"(
     <aliases><alias name="__keyword"><replace what=" " with="+"/></alias></aliases>
@@ -87,6 +90,44 @@ TEST(ProcessWebsiteOverHttp, StopDuringAFetchAbortsItAndFetchesNothingMore) {
     ASSERT_EQ(f.host.parsedRequests.size(), 1u);
     EXPECT_EQ(f.host.parsedRequests[0].readStatus, kReadAborted);
     EXPECT_THAT(f.host.readingUrls, ElementsAre(f.server.url("/search?a=1&b=nurse+manager")));
+}
+
+TEST(ProcessWebsiteOverHttp, LinksThatLeadOnForeverEndAtTheFollowBudget) {
+    NetFixture f;
+    // "x/" resolves to a longer address on every page, so no address repeats.
+    f.server.respondUnder("/s/", {.body = "<a href=\"x/\">More</a>"});
+    f.server.respond("/other", {.body = "<a href=\"/job.html\">Job</a>"});
+    f.sites = std::make_unique<CSiteDocument>(LoadSites(
+        "<kestrixweb><website link=\"http://site.example/\" friendlyname=\"Site\">"
+        "<url link=\"" +
+        f.server.url("/s/") +
+        "\" method=\"GET\"><parsing><rule start=\"&lt;a\" end=\"&lt;/a&gt;\" incstart=\"1\" "
+        "incend=\"1\" getlink=\"1\" follow=\"1\"/></parsing></url>"
+        "<url link=\"" +
+        f.server.url("/other") + "\" method=\"GET\">" + kParameters +
+        "</url></website></kestrixweb>"));
+
+    auto run = std::async(std::launch::async, [&] {
+        f.engine.ProcessWebsite(*f.sites->FindWebsite("http://site.example/"));
+    });
+    if (run.wait_for(60s) != std::future_status::ready) {
+        f.engine.Stop();
+        run.wait();
+        FAIL() << "still following after " << f.server.requests().size() << " pages";
+    }
+    const auto requests = f.server.requests();
+    ASSERT_EQ(requests.size(), 1 + CEngineState::kMaxFollowedPages + 1);
+    EXPECT_EQ(
+        requests[CEngineState::kMaxFollowedPages].path, "/s/" + [] {
+            std::string deepest;
+            for (std::uint32_t i = 0; i < CEngineState::kMaxFollowedPages; ++i) {
+                deepest += "x/";
+            }
+            return deepest;
+        }());
+    // The budget is the url's own: the website's next url is still read.
+    EXPECT_EQ(requests.back().path, "/other");
+    EXPECT_THAT(f.host.Texts(), ElementsAre("Job"));
 }
 
 TEST(ProcessWebsiteOverHttp, UnreachableSiteIsNotAvailable) {

@@ -253,9 +253,13 @@ TEST_F(ReaderTest, AddressesThatCannotBeReachedAreNotAvailable) {
 
 TEST_F(ReaderTest, BrokenAnswersFailKeepingWhatArrived) {
     server.drop("/cut", "first part", 100);
-    std::string url = server.url("/cut");
-    EXPECT_EQ(Get(url), kReadFailed);
-    EXPECT_EQ(Contents(buffer), "first part");
+    // A length that no number holds says nothing about where the body ends.
+    server.announce("/overflow", "first part", "99999999999999999999999");
+    for (const char* path : {"/cut", "/overflow"}) {
+        std::string url = server.url(path);
+        EXPECT_EQ(Get(url), kReadFailed) << path;
+        EXPECT_EQ(Contents(buffer), "first part") << path;
+    }
 }
 
 TEST_F(ReaderTest, BodiesStopAtTheBufferCapKeepingWhatWasRead) {
@@ -298,6 +302,17 @@ TEST_F(ReaderTest, SilenceEndsAsTimedOutAfterTheSetTimeOut) {
     url = server.unansweredUrl("/never");
     EXPECT_EQ(reader.ReadUrl(buffer, url), kReadTimedOut);
     server.releaseStalls();
+}
+
+TEST_F(ReaderTest, ATrickleEndsAsTimedOutAtTheTransferDeadline) {
+    inet::SessionOptions options = QuickOptions();
+    options.stallTimeout = 1s;
+    options.transferTimeout = 1500ms;
+    const ScopedSessionOptions scoped(options);
+    server.trickle("/trickle", std::string(60, 'x'), 1, 330ms);
+    std::string url = server.url("/trickle");
+    EXPECT_EQ(reader.ReadUrl(buffer, url), kReadTimedOut);
+    EXPECT_LT(Contents(buffer).size(), 60u);
 }
 
 TEST_F(ReaderTest, PostSendsTheFormToTheAddressOwnPort) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kestrix::fs {
@@ -131,6 +133,53 @@ TEST(WriteFileAtomically, TheTargetChangesOnlyAtTheRename) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(dir.read("state.txt"), "new state");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"state.txt"});
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    EXPECT_GT(child, 0);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return child;
+}
+
+TEST(WriteFileAtomically, TemporaryFilesOfEndedWritersAreRemovedAtTheNextWrite) {
+    test::TempDir dir;
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string alive = std::to_string(::getpid());
+    const std::vector<std::string> stale = {
+        ".state.xml.tmp" + ended + "-0-1234",
+        ".other.xml.tmp" + ended + "-17-99", // of another file of the folder
+        ".a.tmp.b.tmp" + ended + "-1-2",
+    };
+    const std::vector<std::string> kept = {
+        ".state.xml.tmp" + alive + "-0-1234", // a write in progress
+        "state.xml.tmp" + ended + "-0-1",     // ours start with a dot
+        ".state.xml.tmp" + ended + "-0",
+        ".state.xml.tmp" + ended + "-0-1x",
+        ".state.xml.tmp-0-1",
+        ".tmp" + ended + "-0-1",
+        "notes.tmp",
+    };
+    for (const std::string& name : stale) {
+        dir.write(name, "left by a crash");
+    }
+    for (const std::string& name : kept) {
+        dir.write(name, "not ours to remove");
+    }
+    dir.mkdir(".folder.tmp" + ended + "-0-1");
+
+    ASSERT_TRUE(WriteFileAtomically((dir.path() / "state.xml").string(), "new"));
+
+    std::vector<std::string> expected = kept;
+    expected.push_back(".folder.tmp" + ended + "-0-1");
+    expected.push_back("state.xml");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir.path()), expected);
 }
 
 TEST(WriteFileAtomically, PermissionsFollowTheOption) {

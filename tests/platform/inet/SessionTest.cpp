@@ -4,6 +4,7 @@
 #include "tests/support/LoopbackServer.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -319,6 +320,17 @@ TEST_F(SessionTest, SilenceEndsAsTimedOut) {
     EXPECT_EQ(errorOf([&] { file->read(buffer, sizeof(buffer)); }), kErrorTimeout);
 }
 
+TEST_F(SessionTest, ATrickleEndsAsTimedOutAtTheTransferDeadline) {
+    // Three bytes a second pass both the silence check and the low-speed limit.
+    SessionOptions options = quickOptions();
+    options.stallTimeout = 1s;
+    options.transferTimeout = 1500ms;
+    Session deadlined(kAgent, options);
+    server.trickle("/trickle", std::string(60, 'x'), 1, 330ms);
+    auto file = deadlined.openUrl(server.url("/trickle"));
+    EXPECT_EQ(errorOf([&] { readAll(*file, 1); }), kErrorTimeout);
+}
+
 TEST_F(SessionTest, AnUntrustedCertificateIsRefused) {
     // Self-signed for 127.0.0.1: right name, but no authority vouches for it.
     const std::string folder = KESTRIX_SOURCE_DIR "/tests/platform/inet/tls/";
@@ -364,6 +376,24 @@ TEST_F(SessionTest, ADroppedConnectionHandsOutWhatArrivedThenFails) {
     server.drop("/nothing", "", 100);
     auto empty = session.openUrl(server.url("/nothing"));
     EXPECT_EQ(errorOf([&] { empty->read(buffer, sizeof(buffer)); }), kErrorConnectionAborted);
+}
+
+TEST_F(SessionTest, ALengthTooLargeToHoldHandsOutWhatArrivedThenFails) {
+    // libcurl reads such an answer to the connection's end, as if no length were given.
+    server.announce("/overflow", "short body", "99999999999999999999999");
+    auto file = session.openUrl(server.url("/overflow"));
+    EXPECT_EQ(file->contentLength(), -1);
+    char buffer[100];
+    EXPECT_EQ(file->read(buffer, sizeof(buffer)), 10u);
+    EXPECT_EQ(std::string(buffer, 10), "short body");
+    EXPECT_EQ(errorOf([&] { file->read(buffer, sizeof(buffer)); }), kErrorInvalidResponse);
+
+    // The largest length that can be held is a length like any other.
+    server.announce("/largest", "short body", "9223372036854775807");
+    auto largest = session.openUrl(server.url("/largest"));
+    EXPECT_EQ(largest->contentLength(), INT64_MAX);
+    EXPECT_EQ(largest->read(buffer, sizeof(buffer)), 10u);
+    EXPECT_EQ(errorOf([&] { largest->read(buffer, sizeof(buffer)); }), kErrorConnectionAborted);
 }
 
 TEST_F(SessionTest, CookiesStayWithinTheirSession) {

@@ -72,20 +72,67 @@ TEST(XmlDocumentLoad, ExternalEntitiesAndDtdsAreNeverRead) {
     TempDir dir;
     const fs::path secret = dir.write("secret.txt", "TOPSECRET");
     const fs::path dtd = dir.write("defaults.dtd", "<!ATTLIST r injected CDATA 'FROMDTD'>");
-    const std::string text = "<?xml version='1.0'?>\n<!DOCTYPE r SYSTEM '" + dtd.string() +
-                             "' [<!ENTITY leak SYSTEM 'file://" + secret.string() +
-                             "'>]>\n<r><v>&leak;</v></r>";
+    // A document type naming a DTD loads; the DTD is not read.
     XmlDocument doc;
-    ASSERT_TRUE(doc.loadText(text));
-    EXPECT_EQ(doc.root().text().find("TOPSECRET"), std::string::npos);
+    ASSERT_TRUE(doc.loadText("<?xml version='1.0'?>\n<!DOCTYPE r SYSTEM '" + dtd.string() +
+                             "'>\n<r><v/></r>"));
     EXPECT_FALSE(doc.root().hasAttribute("injected"));
-    EXPECT_EQ(doc.xml().find("TOPSECRET"), std::string::npos);
-    // Parameter entities in the internal subset cannot pull the file in either.
-    const std::string viaParameter =
-        "<!DOCTYPE r [<!ENTITY % p SYSTEM 'file://" + secret.string() + "'> %p;]><r/>";
-    XmlDocument second;
-    ASSERT_TRUE(second.loadText(viaParameter));
-    EXPECT_EQ(second.xml().find("TOPSECRET"), std::string::npos);
+    // Entities that would pull the file in are refused before anything is read.
+    for (const std::string& text :
+         {"<!DOCTYPE r [<!ENTITY leak SYSTEM 'file://" + secret.string() +
+              "'>]>\n<r><v>&leak;</v></r>",
+          "<!DOCTYPE r [<!ENTITY % p SYSTEM 'file://" + secret.string() + "'> %p;]><r/>"}) {
+        XmlDocument refused;
+        std::string error;
+        EXPECT_FALSE(refused.loadText(text, &error)) << text;
+        EXPECT_EQ(refused.xml().find("TOPSECRET"), std::string::npos);
+        EXPECT_EQ(error.find("TOPSECRET"), std::string::npos);
+    }
+}
+
+// A few hundred bytes whose entities expand manyfold: each level uses the one below
+// ten times.
+std::string Laughs(int levels, const std::string& use) {
+    std::string text = "<?xml version='1.0'?>\n<!DOCTYPE site [\n<!ENTITY l0 'ha'>\n";
+    for (int level = 1; level <= levels; ++level) {
+        text += "<!ENTITY l" + std::to_string(level) + " '";
+        for (int i = 0; i < 10; ++i) {
+            text += "&l" + std::to_string(level - 1) + ";";
+        }
+        text += "'>\n";
+    }
+    return text + "]>\n" + use;
+}
+
+TEST(XmlDocumentLoad, DocumentsThatDeclareEntitiesAreRefused) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"in an attribute", Laughs(6, "<kestrixweb><website link='&l6;'/></kestrixweb>")},
+        {"in text", Laughs(6, "<config><v>&l6;</v></config>")},
+        {"declared, never used", Laughs(1, "<config/>")},
+        {"unparsed", "<!DOCTYPE r [<!NOTATION n SYSTEM 'n'><!ENTITY u SYSTEM 'u' NDATA n>]><r/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.write("refused.xml", c.text);
+        XmlDocument fromText;
+        std::string error;
+        EXPECT_FALSE(fromText.loadText(c.text, &error));
+        EXPECT_TRUE(fromText.loadFailed());
+        EXPECT_FALSE(fromText.root());
+        EXPECT_NE(error.find("entities"), std::string::npos) << error;
+        XmlDocument fromFile;
+        EXPECT_FALSE(fromFile.loadFile(file.string(), &error));
+        EXPECT_NE(error.find("entities"), std::string::npos) << error;
+    }
+    // The predefined entities and character references need no declaration.
+    XmlDocument ordinary;
+    ASSERT_TRUE(ordinary.loadText("<!DOCTYPE config>\n<config a='&lt;&amp;&#233;'/>"));
+    EXPECT_EQ(ordinary.root().attribute("a"), "<&\xC3\xA9");
 }
 
 struct EncodingCase {

@@ -109,6 +109,52 @@ TEST(XmlTransform, IncludesResolveBesideTheStylesheetFile) {
     EXPECT_EQ(out, "from include");
 }
 
+TEST(XmlTransform, DocumentsAStylesheetOpensMayNotDeclareEntities) {
+    TempDir dir;
+    dir.write("templates/part.xsl",
+              "<!DOCTYPE xsl:stylesheet [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;'>]>"
+              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+              "<xsl:template name='part'>&b;</xsl:template></xsl:stylesheet>");
+    dir.write("templates/data.xml", "<!DOCTYPE d [<!ENTITY a 'from data'>]><d>&a;</d>");
+    dir.write("templates/plain.xml", "<d>plain data</d>");
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* expected; // none: the transformation fails
+    };
+    const Case cases[] = {
+        {"include",
+         "<xsl:include href='part.xsl'/><xsl:template match='/'>"
+         "<xsl:call-template name='part'/></xsl:template>",
+         nullptr},
+        {"document()",
+         "<xsl:template match='/'><xsl:value-of select=\"document('data.xml')\"/>"
+         "</xsl:template>",
+         ""},
+        {"plain document()",
+         "<xsl:template match='/'><xsl:value-of select=\"document('plain.xml')\"/>"
+         "</xsl:template>",
+         "plain data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path main = dir.write("templates/main.xsl", stylesheet(c.body, "text"));
+        XmlDocument style;
+        std::string out;
+        std::string error;
+        const bool done = style.loadFile(main.string(), &error) &&
+                          parse("<r/>").transform(style, out, {}, &error);
+        EXPECT_EQ(done, c.expected != nullptr) << error;
+        if (c.expected != nullptr) {
+            EXPECT_EQ(out, c.expected);
+        } else {
+            EXPECT_NE(error.find("entities"), std::string::npos) << error;
+        }
+        EXPECT_EQ(out.find("aaaaaaaaaa"), std::string::npos);
+        EXPECT_EQ(out.find("from data"), std::string::npos);
+    }
+}
+
 TEST(XmlTransform, BrokenOrEmptyStylesheetsFailWithAReason) {
     const XmlDocument source = parse("<r/>");
     std::string out;

@@ -1,6 +1,7 @@
 #include "platform/win/registry/CRegKey.h"
 
 #include "platform/win/registry/RegistryStore.h"
+#include "tests/support/ForkedProcesses.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -298,6 +299,54 @@ TEST_F(RegistryStoreTest, WritersOnManyThreadsAllLand) {
             EXPECT_EQ(value, static_cast<DWORD>(t * v));
         }
     }
+}
+
+TEST_F(RegistryStoreTest, WritersInSeveralProcessesAllLand) {
+    constexpr int kProcesses = 2;
+    constexpr int kValues = 200;
+    // Each process read the store before the others wrote, and reads between writes.
+    ASSERT_TRUE(test::RunInProcesses(kProcesses, [](int process) {
+        CRegKey key;
+        if (key.Create(HKEY_CURRENT_USER, "Software\\Processes") != ERROR_SUCCESS) {
+            return false;
+        }
+        for (int v = 0; v < kValues; ++v) {
+            const std::string name = "p" + std::to_string(process) + "." + std::to_string(v);
+            DWORD value = 0;
+            if (key.SetDWORDValue(name.c_str(), static_cast<DWORD>(v)) != ERROR_SUCCESS ||
+                key.QueryDWORDValue(name.c_str(), value) != ERROR_SUCCESS) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    ReloadRegistryStore();
+    CRegKey key;
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Processes"), ERROR_SUCCESS);
+    int found = 0;
+    for (int process = 0; process < kProcesses; ++process) {
+        for (int v = 0; v < kValues; ++v) {
+            const std::string name = "p" + std::to_string(process) + "." + std::to_string(v);
+            DWORD value = 0;
+            if (key.QueryDWORDValue(name.c_str(), value) == ERROR_SUCCESS &&
+                value == static_cast<DWORD>(v)) {
+                ++found;
+            }
+        }
+    }
+    EXPECT_EQ(found, kProcesses * kValues);
+}
+
+TEST_F(RegistryStoreTest, AChangeAnotherProcessSavedIsSeen) {
+    CRegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, kConfigKey), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetStringValue("RootPath", "/old/"), ERROR_SUCCESS);
+    ASSERT_TRUE(test::RunInProcesses(1, [](int) {
+        CRegKey other;
+        return other.Open(HKEY_CURRENT_USER, kConfigKey) == ERROR_SUCCESS &&
+               other.SetStringValue("RootPath", "/new/") == ERROR_SUCCESS;
+    }));
+    EXPECT_EQ(ReadText(key, "RootPath"), "/new/");
 }
 
 } // namespace

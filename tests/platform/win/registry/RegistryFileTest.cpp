@@ -128,7 +128,13 @@ TEST(RegistryFileTest, WhatIsNotAStoreFileIsToldApart) {
         {"<registry><hive name=\"HKEY_CURRENT_USER\"><value name=\"n\" type=\"REG_DWORD\" "
          "data=\"12x\"/></hive></registry>",
          RegistryFile::LoadResult::Corrupt},
+        // Entities are refused before they expand, wherever they would be used.
+        {"<!DOCTYPE registry [<!ENTITY a 'aaaaaaaa'><!ENTITY b '&a;&a;&a;&a;'>]>"
+         "<registry><hive name=\"HKEY_CURRENT_USER\"><value name=\"n\" type=\"REG_SZ\" "
+         "data=\"&b;\"/></hive></registry>",
+         RegistryFile::LoadResult::Corrupt},
         {"<registry/>", RegistryFile::LoadResult::Loaded},
+        {"<!DOCTYPE registry><registry/>", RegistryFile::LoadResult::Loaded},
     };
     for (const Case& c : cases) {
         fs::path path = home.write("registry.xml", c.content);
