@@ -18,12 +18,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/Kestrix/Bin/kestrix ]; then \
-	  exec $(BUILD)/Kestrix/Bin/kestrix; \
-	else \
-	  echo "The desktop program is not built yet: the core libraries and their tests are."; \
-	  exit 1; \
-	fi
+	$(BUILD)/Kestrix/Bin/kestrix
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

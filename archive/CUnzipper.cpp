@@ -2,6 +2,7 @@
 
 #include "archive/UniqueFd.h"
 #include "archive/ZipNames.h"
+#include "platform/fs/WriteFileAtomically.h"
 #include "platform/text/AsciiText.h"
 
 #include <algorithm>
@@ -104,52 +105,6 @@ bool ApplyDosDate(int fd, unsigned long dosDate) {
     times[0].tv_nsec = UTIME_OMIT;
     return DosDateToTime(dosDate, times[1]) && ::futimens(fd, times) == 0;
 }
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Unique among the threads of this process by the counter and among
-// processes by the id; O_EXCL settles any clash with an older leftover.
-std::string TempName() {
-    static std::atomic<unsigned long> counter{0};
-    char name[64];
-    std::snprintf(name, sizeof name, ".kx-%lx-%lx.tmp", static_cast<unsigned long>(::getpid()),
-                  counter.fetch_add(1));
-    return name;
-}
-
-// Removes a temporary file unless it was renamed into place.
-class TempFileGuard {
-public:
-    TempFileGuard(int folder, std::string name)
-        : m_folder(folder)
-        , m_name(std::move(name)) {}
-    ~TempFileGuard() {
-        if (!m_kept) {
-            ::unlinkat(m_folder, m_name.c_str(), 0);
-        }
-    }
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-    void Keep() { m_kept = true; }
-
-private:
-    int m_folder;
-    std::string m_name;
-    bool m_kept = false;
-};
 
 bool MatchesExtension(const UZ_FileInfo& info, const char* ext) {
     if (ext == nullptr || *ext == '\0') {
@@ -461,57 +416,39 @@ bool CUnzipper::ExtractCurrent(const char* folder, const UZ_FileInfo& info, bool
 
     // The data goes to a temporary file that replaces the target only once it
     // is complete and its CRC checked, so a failed entry keeps the old file.
-    std::string tempName;
-    UniqueFd out;
-    for (int attempt = 0; attempt < 16 && !out; ++attempt) {
-        tempName = TempName();
-        out.reset(::openat(dir.get(), tempName.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!out && errno != EEXIST) {
-            return false;
-        }
+    fs::AtomicWriteOptions options;
+    options.folder = dir.get();
+    timespec modified{};
+    if (DosDateToTime(info.dosDate, modified)) { // an invalid date (0) keeps the write time
+        options.modified = modified;
     }
-    if (!out) {
-        return false;
-    }
-    TempFileGuard guard(dir.get(), tempName);
-
     unzFile file = m_uzFile.get();
-    if (unzOpenCurrentFile(file) != UNZ_OK) {
-        return false;
-    }
-    bool copied = true;
-    char block[kBlockSize];
-    for (;;) {
-        const int count = unzReadCurrentFile(file, block, kBlockSize);
-        if (count < 0) {
-            copied = false;
-            break;
-        }
-        if (count == 0) {
-            break;
-        }
-        if (!WriteAll(out.get(), block, static_cast<std::size_t>(count))) {
-            copied = false;
-            break;
-        }
-    }
-    // UNZ_CRCERROR here means the data read is not the data stored.
-    if (unzCloseCurrentFile(file) != UNZ_OK) {
-        copied = false;
-    }
-    if (!copied) {
-        return false;
-    }
-    ApplyDosDate(out.get(), info.dosDate); // an invalid date (0) keeps the write time
-    if (::fsync(out.get()) != 0 || !out.Close()) {
-        return false;
-    }
-    if (::renameat(dir.get(), tempName.c_str(), dir.get(), leaf.c_str()) != 0) {
-        return false;
-    }
-    guard.Keep();
-    return true;
+    return fs::WriteFileAtomically(
+        leaf,
+        [file](const fs::AtomicWriteSink& write) {
+            if (unzOpenCurrentFile(file) != UNZ_OK) {
+                return false;
+            }
+            bool copied = true;
+            char block[kBlockSize];
+            for (;;) {
+                const int count = unzReadCurrentFile(file, block, kBlockSize);
+                if (count < 0) {
+                    copied = false;
+                    break;
+                }
+                if (count == 0) {
+                    break;
+                }
+                if (!write(std::string_view(block, static_cast<std::size_t>(count)))) {
+                    copied = false;
+                    break;
+                }
+            }
+            // UNZ_CRCERROR here means the data read is not the data stored.
+            return unzCloseCurrentFile(file) == UNZ_OK && copied;
+        },
+        options);
 }
 
 bool CUnzipper::UnzipTo(const char* folder, bool flatten) {

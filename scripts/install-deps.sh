@@ -13,6 +13,7 @@ packages=(
   libcpp-httplib-dev
   libgtest-dev libgmock-dev
   xvfb xauth
+  desktop-file-utils shared-mime-info
 )
 
 missing=()

@@ -4,19 +4,16 @@
 #include "core/config/CSafeXmlFile.h"
 #include "core/xml/CEnumNodeList.h"
 #include "core/xml/CXmlTools.h"
+#include "platform/fs/WriteFileAtomically.h"
 #include "platform/text/AsciiText.h"
 #include "platform/xml/XmlDocument.h"
 
-#include <atomic>
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace kestrix {
 
@@ -122,25 +119,10 @@ bool readWholeFile(const std::string& path, std::string& content) {
     return !in.bad();
 }
 
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Copies `source` to `target` unless something of that name is there already (a file,
 // a folder or a link, even a dangling one): the copy is written beside the target and
 // linked into place, which fails rather than replaces.
 void copyUnlessPresent(const std::string& source, const std::string& target) {
-    static std::atomic<unsigned> counter{0};
     struct stat facts {};
     if (::lstat(target.c_str(), &facts) == 0) {
         return;
@@ -149,28 +131,9 @@ void copyUnlessPresent(const std::string& source, const std::string& target) {
     if (!readWholeFile(source, content)) {
         return;
     }
-    const std::filesystem::path targetPath(target);
-    std::string tempPath;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempPath = (targetPath.parent_path() /
-                    ("." + targetPath.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                     "-" + std::to_string(counter++)))
-                       .string();
-        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return;
-        }
-    }
-    if (fd < 0) {
-        return;
-    }
-    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) {
-        (void)::link(tempPath.c_str(), target.c_str());
-    }
-    (void)::unlink(tempPath.c_str());
+    fs::AtomicWriteOptions options;
+    options.replace = false;
+    (void)fs::WriteFileAtomically(target, content, options);
 }
 
 struct _tagConvertPaths {

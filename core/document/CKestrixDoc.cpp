@@ -24,6 +24,7 @@
 #include "core/search/CSearchContext.h"
 #include "core/search/CSearchRequest.h"
 #include "core/search/CSearchThreadPool.h"
+#include "platform/com/ComPtr.h"
 #include "platform/win/MessageQueue.h"
 
 #include <chrono>
@@ -199,11 +200,11 @@ bool CKestrixDoc::CanStartSearch() {
     if (IsSearching()) {
         return false;
     }
-    auto* info = new CSearchInfo(GetConfigData().GetCategoriesFile());
-    Fire([&](CKestrixEvents* listener) { listener->FillSearchInfo(this, info); });
+    const auto info =
+        ComPtr<CSearchInfo>::adopt(new CSearchInfo(GetConfigData().GetCategoriesFile()));
+    Fire([&](CKestrixEvents* listener) { listener->FillSearchInfo(this, info.get()); });
     std::int16_t complete = 0;
     info->IsComplete(&complete);
-    info->Release();
     return complete != 0;
 }
 
@@ -237,10 +238,10 @@ bool CKestrixDoc::OnStartSearch() {
         return false;
     }
     CConfigData& config = GetConfigData();
-    auto* info = new CSearchInfo(config.GetCategoriesFile());
+    auto info = ComPtr<CSearchInfo>::adopt(new CSearchInfo(config.GetCategoriesFile()));
     auto search = std::make_shared<CSearchContext>(++m_lastGeneration, config.GetCategoriesFile(),
                                                    config.GetSiteFolder());
-    search->SetCriteria(info);
+    search->SetCriteria(info.get());
     // The requests keep the document's listener alive, not the document.
     search->KeepAlive(m_requestListener);
     // The worker's hold, taken now rather than when the worker runs, so that the search
@@ -253,15 +254,13 @@ bool CKestrixDoc::OnStartSearch() {
     }
 
     Fire([&](CKestrixEvents* listener) { listener->OnSearchStarting(this); });
-    Fire([&](CKestrixEvents* listener) { listener->FillSearchInfo(this, info); });
+    Fire([&](CKestrixEvents* listener) { listener->FillSearchInfo(this, info.get()); });
 
     if (IThreadPool* pool = ApplicationPool()) {
         // The creation reference of the criteria passes to the work item.
-        new CThreadPoolRequest(this, kWorkSearch,
-                               reinterpret_cast<win::LPARAM>(static_cast<IJobSearchInfo*>(info)),
-                               pool);
+        IJobSearchInfo* const criteria = info.detach();
+        new CThreadPoolRequest(this, kWorkSearch, reinterpret_cast<win::LPARAM>(criteria), pool);
     } else {
-        info->Release();
         DropHold(search);
     }
 
@@ -408,26 +407,22 @@ void CKestrixDoc::Execute(win::WPARAM code, win::LPARAM data) {
 }
 
 void CKestrixDoc::SearchWork(IJobSearchInfo* criteria) {
-    if (criteria == nullptr) {
+    // The work item's reference to the criteria, released whatever happens below.
+    const auto held = ComPtr<IJobSearchInfo>::adopt(criteria);
+    if (!held) {
         return;
     }
     std::shared_ptr<CSearchContext> search = GetCurrentSearch();
     if (!search || search->GetCriteria() != criteria) {
-        // An older search's worker, overtaken before it ran.
-        criteria->Release();
-        return;
+        return; // an older search's worker, overtaken before it ran
     }
-    // Whatever happens below, the worker's hold is dropped and the criteria released,
+    // Whatever happens below, the worker's hold is dropped (before the criteria go),
     // or the search would show as running until its time-out.
     struct WorkerHold {
         CKestrixDoc& doc;
         const std::shared_ptr<CSearchContext>& search;
-        IJobSearchInfo* criteria;
-        ~WorkerHold() {
-            doc.DropHold(search);
-            criteria->Release();
-        }
-    } hold{*this, search, criteria};
+        ~WorkerHold() { doc.DropHold(search); }
+    } hold{*this, search};
 
     Fire([&](CKestrixEvents* listener) { listener->OnSearchStarted(this, criteria); });
     if (search->WaitForStop(std::chrono::milliseconds(kSearchWorkPauseMs))) {
@@ -467,13 +462,15 @@ void CKestrixDoc::OnFile(CDirWalker* walker, const std::string& fullPath,
 }
 
 void CKestrixDoc::QueueSiteRequest(CSearchRequest* request) {
+    // The new request's one reference: the pool's once queued, else it goes here.
+    auto held = ComPtr<CSearchRequest>::adopt(request);
     // Joined before it is queued, so that no website it announces is missed.
     request->GetProcessor().GetDefinitionEvents().Register(m_requestListener.get());
     std::lock_guard<std::mutex> lk(m_poolLock);
     if (m_searchPool) {
-        m_searchPool->QueueRequest(request);
+        m_searchPool->QueueRequest(held.detach());
     } else {
-        request->Release();
+        held = nullptr;
     }
 }
 
@@ -528,12 +525,11 @@ void CKestrixDoc::OnWebsiteFound(CXmlConfigProcessor* processor, const std::stri
     if (!mapped && !search->IsCloneFile(siteFile) && !search->IsSiteSelected(link)) {
         return;
     }
-    IJobSearchInfo* criteria = nullptr;
-    if (!source->GetSearchInfo(&criteria)) {
+    ComPtr<IJobSearchInfo> criteria;
+    if (!source->GetSearchInfo(criteria.put())) {
         return;
     }
-    QueueSiteRequest(new CSearchRequest(siteFile, criteria, link, search));
-    criteria->Release();
+    QueueSiteRequest(new CSearchRequest(siteFile, criteria.get(), link, search));
 }
 
 void CKestrixDoc::OnRequestQueued(CSearchThreadPool* /*pool*/, IThreadPoolRequest* request) {

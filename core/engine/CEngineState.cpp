@@ -17,18 +17,12 @@ std::uint64_t HashOf(const std::string& address) {
 
 } // namespace
 
-CEngineState::~CEngineState() {
-    SetCriteria(nullptr);
-}
+// Out of line, where the criteria's class is complete.
+CEngineState::CEngineState() = default;
+CEngineState::~CEngineState() = default;
 
 void CEngineState::SetCriteria(IJobSearchInfo* criteria) {
-    if (criteria != nullptr) {
-        criteria->AddRef();
-    }
-    if (m_criteria != nullptr) {
-        m_criteria->Release();
-    }
-    m_criteria = criteria;
+    m_criteria.reset(criteria);
 }
 
 void CEngineState::Stop() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/UrlInfo.h"
+#include "platform/com/ComPtr.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,14 +34,14 @@ public:
     // result, so the result cap alone does not end them.
     static constexpr std::uint32_t kMaxFollowedPages = 500;
 
-    CEngineState() = default;
+    CEngineState();
     ~CEngineState();
     CEngineState(const CEngineState&) = delete;
     CEngineState& operator=(const CEngineState&) = delete;
 
     // The criteria, with a reference held.
     void SetCriteria(IJobSearchInfo* criteria);
-    IJobSearchInfo* GetCriteria() const { return m_criteria; }
+    IJobSearchInfo* GetCriteria() const { return m_criteria.get(); }
 
     std::string websiteLink;  // the website to run
     std::string siteFilePath; // its site file; empty for the site database
@@ -88,7 +89,7 @@ public:
     bool IsFetchedOrQueued(const std::string& address) const;
 
 private:
-    IJobSearchInfo* m_criteria = nullptr;
+    ComPtr<IJobSearchInfo> m_criteria;
     std::atomic<bool> m_stopped{false};
     std::mutex m_sessionLock;
     inet::Session* m_session = nullptr;

@@ -8,7 +8,6 @@
 #include "platform/inet/Url.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace kestrix {
 
@@ -24,120 +23,6 @@ constexpr char Lower(char c) {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-// An address split as RFC 3986 does; absent parts are told apart from empty ones. The
-// parts are views into the texts split.
-struct UriParts {
-    std::optional<std::string_view> scheme;
-    std::optional<std::string_view> authority;
-    std::string_view path;
-    std::optional<std::string_view> query;
-    std::optional<std::string_view> fragment;
-};
-
-constexpr bool IsSchemeChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '-' || c == '.';
-}
-
-UriParts SplitUri(std::string_view text) {
-    UriParts parts;
-    const std::size_t hash = text.find('#');
-    if (hash != std::string_view::npos) {
-        parts.fragment = text.substr(hash + 1);
-        text = text.substr(0, hash);
-    }
-    const std::size_t colon = text.find(':');
-    if (colon != std::string_view::npos && colon > 0) {
-        const std::string_view scheme = text.substr(0, colon);
-        const bool valid =
-            ((scheme[0] >= 'a' && scheme[0] <= 'z') || (scheme[0] >= 'A' && scheme[0] <= 'Z')) &&
-            std::all_of(scheme.begin(), scheme.end(), IsSchemeChar);
-        if (valid) {
-            parts.scheme = scheme;
-            text = text.substr(colon + 1);
-        }
-    }
-    if (StartsWith(text, "//")) {
-        const auto stop =
-            std::find_if(text.begin() + 2, text.end(), [](char c) { return c == '/' || c == '?'; });
-        const std::size_t end = stop == text.end() ? std::string_view::npos
-                                                   : static_cast<std::size_t>(stop - text.begin());
-        parts.authority = text.substr(2, end == std::string_view::npos ? end : end - 2);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end);
-    }
-    const std::size_t question = text.find('?');
-    if (question != std::string_view::npos) {
-        parts.query = text.substr(question + 1);
-        text = text.substr(0, question);
-    }
-    parts.path = text;
-    return parts;
-}
-
-bool HasDotSegment(std::string_view path) {
-    // A dot segment begins with a "." at the start or after a "/"; most paths have a
-    // "." only in a file name.
-    bool candidate = false;
-    for (std::size_t dot = path.find('.'); dot != std::string_view::npos && !candidate;
-         dot = path.find('.', dot + 1)) {
-        candidate = dot == 0 || path[dot - 1] == '/';
-    }
-    if (!candidate) {
-        return false;
-    }
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t slash = path.find('/', from);
-        const std::string_view segment =
-            path.substr(from, slash == std::string_view::npos ? slash : slash - from);
-        if (segment == "." || segment == "..") {
-            return true;
-        }
-        if (slash == std::string_view::npos) {
-            return false;
-        }
-        from = slash + 1;
-    }
-}
-
-std::string RemoveDotSegments(std::string_view path) {
-    std::vector<std::string_view> segments;
-    const bool absolute = StartsWith(path, "/");
-    std::string_view rest = absolute ? path.substr(1) : path;
-    bool trailingSlash = false;
-    for (;;) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view segment = rest.substr(0, slash);
-        const bool last = slash == std::string_view::npos;
-        if (segment == ".") {
-            trailingSlash = last;
-        } else if (segment == "..") {
-            if (!segments.empty()) {
-                segments.pop_back();
-            }
-            trailingSlash = last;
-        } else {
-            segments.push_back(segment);
-            trailingSlash = false;
-        }
-        if (last) {
-            break;
-        }
-        rest = rest.substr(slash + 1);
-    }
-    std::string result = absolute ? "/" : "";
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (i > 0) {
-            result += '/';
-        }
-        result.append(segments[i]);
-    }
-    if (trailingSlash && !result.empty() && result.back() != '/') {
-        result += '/';
-    }
-    return result;
 }
 
 // Whether a blank stands right before or after some "="; most pieces have none, and
@@ -204,53 +89,7 @@ void CLinkExtractor::LowerTagNames(std::string& raw) {
 
 std::optional<std::string> CLinkExtractor::ResolveReference(std::string_view base,
                                                             std::string_view reference) {
-    const UriParts b = SplitUri(base);
-    if (!b.scheme) {
-        return std::nullopt;
-    }
-    const UriParts r = SplitUri(reference);
-    // The target is written out as it is made: scheme, authority, path, query, fragment.
-    const UriParts& from = r.scheme ? r : b;
-    const std::optional<std::string_view>& authority =
-        r.scheme || r.authority ? r.authority : b.authority;
-    std::string target;
-    target.reserve(base.size() + reference.size() + 4);
-    target.append(*from.scheme).append(":");
-    if (authority) {
-        target.append("//").append(*authority);
-    }
-    const std::size_t pathStart = target.size();
-    std::optional<std::string_view> query = r.query;
-    if (r.scheme || r.authority || StartsWith(r.path, "/")) {
-        target.append(r.path);
-    } else if (r.path.empty()) {
-        target.append(b.path);
-        if (!r.query) {
-            query = b.query;
-        }
-    } else {
-        if (b.authority && b.path.empty()) {
-            target.append("/");
-        } else {
-            const std::size_t slash = b.path.rfind('/');
-            if (slash != std::string_view::npos) {
-                target.append(b.path.substr(0, slash + 1));
-            }
-        }
-        target.append(r.path);
-    }
-    if (HasDotSegment(std::string_view(target).substr(pathStart))) {
-        const std::string path = RemoveDotSegments(std::string_view(target).substr(pathStart));
-        target.resize(pathStart);
-        target.append(path);
-    }
-    if (query) {
-        target.append("?").append(*query);
-    }
-    if (r.fragment) {
-        target.append("#").append(*r.fragment);
-    }
-    return target;
+    return inet::Url::resolve(base, reference);
 }
 
 std::string CLinkExtractor::PrefixLink(const std::string& href, const _tagUrlInfo& request,
@@ -262,7 +101,7 @@ std::string CLinkExtractor::PrefixLink(const std::string& href, const _tagUrlInf
         cut = base.rfind('/');
     }
     if (StartsWith(href, "/") || fromRoot) {
-        cut = base.size() > 9 ? base.find('/', 9) : std::string::npos;
+        return base.empty() ? href : inet::Url::rootOf(base) + href;
     }
     if (cut == std::string::npos) {
         if (!base.empty() && base.back() != '/') {

@@ -32,7 +32,7 @@ public:
                                                        std::string_view reference);
 
     // A link that addroot left relative: the request's address up to its last "/"
-    // (up to the end of the host for a link from the root) in front of it.
+    // (its root, see Url::rootOf, for a link from the root) in front of it.
     static std::string PrefixLink(const std::string& href, const _tagUrlInfo& request,
                                   bool fromRoot);
 

@@ -9,6 +9,7 @@
 #include "core/site/CSiteUrl.h"
 #include "core/site/CSiteWebsite.h"
 #include "interfaces/IJobSearchInfo.h"
+#include "platform/inet/Url.h"
 
 #include <algorithm>
 #include <memory>
@@ -36,12 +37,7 @@ int CRequestBuilder::ParseMethod(const std::string& text) {
 }
 
 std::string CRequestBuilder::RootOf(const std::string& url) {
-    const std::size_t slash = url.size() > 8 ? url.find('/', 8) : std::string::npos;
-    std::string root = slash == std::string::npos ? url : url.substr(0, slash);
-    if (root.empty() || root.back() != '/') {
-        root += '/';
-    }
-    return root;
+    return inet::Url::rootOf(url);
 }
 
 bool CRequestBuilder::IsSiteSelected(const std::string& link) {

@@ -58,7 +58,8 @@ public:
     // The search's site-selected test, asked once per link.
     bool IsSiteSelected(const std::string& link);
 
-    // Scheme and host of an address with a trailing "/".
+    // Scheme, host and port of an address with a trailing "/": the root the reader
+    // gives the final address after the fetch.
     static std::string RootOf(const std::string& url);
 
 private:

@@ -4,42 +4,14 @@
 
 namespace kestrix {
 
-_tagPageContext::_tagPageContext(const _tagPageContext& other)
-    : urlElement(other.urlElement)
-    , session(other.session)
-    , request(other.request)
-    , pageBuffer(other.pageBuffer)
-    , text(other.text)
-    , tickCount(other.tickCount) {
-    SetCriteria(other.criteria);
-}
-
-_tagPageContext& _tagPageContext::operator=(const _tagPageContext& other) {
-    if (this != &other) {
-        urlElement = other.urlElement;
-        session = other.session;
-        request = other.request;
-        pageBuffer = other.pageBuffer;
-        text = other.text;
-        tickCount = other.tickCount;
-        SetCriteria(other.criteria);
-    }
-    return *this;
-}
-
-_tagPageContext::~_tagPageContext() {
-    SetCriteria(nullptr);
-}
+// Out of line, where the criteria's class is complete.
+_tagPageContext::_tagPageContext() = default;
+_tagPageContext::_tagPageContext(const _tagPageContext& other) = default;
+_tagPageContext& _tagPageContext::operator=(const _tagPageContext& other) = default;
+_tagPageContext::~_tagPageContext() = default;
 
 void _tagPageContext::SetCriteria(IJobSearchInfo* info) {
-    if (info != nullptr) {
-        info->AddRef();
-    }
-    IJobSearchInfo* old = criteria;
-    criteria = info;
-    if (old != nullptr) {
-        old->Release();
-    }
+    criteria.reset(info);
 }
 
 } // namespace kestrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/com/ComPtr.h"
 #include "platform/xml/XmlNode.h"
 
 #include <cstdint>
@@ -25,10 +26,10 @@ struct _tagPageContext {
     _tagUrlInfo* request = nullptr;     // the request being parsed (head of the queue)
     CBytesStream* pageBuffer = nullptr; // the page as received
     std::string_view text;              // what is still to be parsed at this level
-    IJobSearchInfo* criteria = nullptr; // one reference held
+    ComPtr<IJobSearchInfo> criteria;    // one reference held
     std::uint32_t tickCount = 0;        // system tick count when the context was made
 
-    _tagPageContext() = default;
+    _tagPageContext();
     _tagPageContext(const _tagPageContext& other);
     _tagPageContext& operator=(const _tagPageContext& other);
     ~_tagPageContext();

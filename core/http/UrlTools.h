@@ -18,7 +18,8 @@ std::string GetRootUrl(std::string_view url);
 
 // A reference (a redirect's Location, for one) made absolute against the
 // address it was found at, dot segments removed. An absolute reference comes
-// back as it is, apart from its dot segments.
+// back as it is, apart from its dot segments; so does any reference when the
+// base names no scheme.
 std::string ResolveUrl(std::string_view base, std::string_view reference);
 
 } // namespace kestrix

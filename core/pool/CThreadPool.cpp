@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace kestrix {
 
@@ -12,38 +13,36 @@ namespace kestrix {
 // request, or (request null) asks one thread to end.
 class CThreadPool::Port final : public CThreadPoolBase::Shared {
 public:
-    ~Port() override {
-        for (IThreadPoolRequest* request : StopTaking()) {
-            request->Release();
-        }
-    }
+    // Requests still queued go while the port is whole.
+    ~Port() override { StopTaking().clear(); }
 
     bool Push(IThreadPoolRequest* request) override {
         std::lock_guard<std::mutex> lk(m_lock);
         if (!m_taking) {
             return false;
         }
-        m_packets.push_back(request);
+        m_packets.emplace_back(); // may throw: the reference stays with the caller
+        m_packets.back().attach(request);
         m_ready.notify_one();
         return true;
     }
 
     void PostEndRequest() override {
         std::lock_guard<std::mutex> lk(m_lock);
-        m_packets.push_back(nullptr);
+        m_packets.emplace_back();
         m_ready.notify_one();
     }
 
-    std::vector<IThreadPoolRequest*> StopTaking() override {
-        std::vector<IThreadPoolRequest*> unrun;
+    std::vector<ComPtr<IThreadPoolRequest>> StopTaking() override {
+        std::vector<ComPtr<IThreadPoolRequest>> unrun;
         std::lock_guard<std::mutex> lk(m_lock);
         m_taking = false;
-        std::deque<IThreadPoolRequest*> kept;
-        for (IThreadPoolRequest* packet : m_packets) {
-            if (packet != nullptr) {
-                unrun.push_back(packet);
+        std::deque<ComPtr<IThreadPoolRequest>> kept;
+        for (ComPtr<IThreadPoolRequest>& packet : m_packets) {
+            if (packet) {
+                unrun.push_back(std::move(packet));
             } else {
-                kept.push_back(nullptr);
+                kept.emplace_back();
             }
         }
         m_packets.swap(kept);
@@ -60,30 +59,30 @@ protected:
     // On the pool thread.
     void Loop(CThreadPoolWorker& worker) override {
         for (;;) {
-            IThreadPoolRequest* packet = nullptr;
+            ComPtr<IThreadPoolRequest> packet;
             {
                 std::unique_lock<std::mutex> lk(m_lock);
                 m_ready.wait(lk, [&] { return m_closed || !m_packets.empty(); });
                 if (m_closed) {
                     return; // the wait on a closed port fails
                 }
-                packet = m_packets.front();
+                packet = std::move(m_packets.front());
                 m_packets.pop_front();
             }
-            if (packet == nullptr) {
+            if (!packet) {
                 if (TakeEndRequest()) {
                     return;
                 }
                 continue;
             }
-            worker.Execute(packet, workerParam, nullptr);
+            worker.Execute(packet.detach(), workerParam, nullptr);
         }
     }
 
 private:
     std::mutex m_lock;
     std::condition_variable m_ready;
-    std::deque<IThreadPoolRequest*> m_packets;
+    std::deque<ComPtr<IThreadPoolRequest>> m_packets; // a null packet ends one thread
     bool m_taking = true;
     bool m_closed = false;
 };

@@ -6,35 +6,36 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace kestrix {
 
 class CThreadPool98::Queue final : public CThreadPoolBase::Shared {
 public:
-    ~Queue() override {
-        for (IThreadPoolRequest* request : StopTaking()) {
-            request->Release();
-        }
-    }
+    // Requests still queued go while the queue is whole.
+    ~Queue() override { StopTaking().clear(); }
 
     bool Push(IThreadPoolRequest* request) override {
         std::lock_guard<std::mutex> lk(m_queueLock);
         if (!m_taking) {
             return false;
         }
-        m_requests.push_back(request);
+        m_requests.emplace_back(); // may throw: the reference stays with the caller
+        m_requests.back().attach(request);
         m_requestEvent.Set();
         return true;
     }
 
     void PostEndRequest() override { m_shutdownEvent.Set(); }
 
-    std::vector<IThreadPoolRequest*> StopTaking() override {
+    std::vector<ComPtr<IThreadPoolRequest>> StopTaking() override {
         std::lock_guard<std::mutex> lk(m_queueLock);
         m_taking = false;
-        std::vector<IThreadPoolRequest*> unrun(m_requests.begin(), m_requests.end());
+        std::vector<ComPtr<IThreadPoolRequest>> unrun(std::make_move_iterator(m_requests.begin()),
+                                                      std::make_move_iterator(m_requests.end()));
         m_requests.clear();
         return unrun;
     }
@@ -71,25 +72,25 @@ protected:
             if (woke != win::WAIT_OBJECT_0 + 1) {
                 return;
             }
-            IThreadPoolRequest* request = nullptr;
+            ComPtr<IThreadPoolRequest> request;
             {
                 std::lock_guard<std::mutex> lk(m_queueLock);
                 if (m_requests.empty()) {
                     m_requestEvent.Reset();
                 } else {
-                    request = m_requests.front();
+                    request = std::move(m_requests.front());
                     m_requests.pop_front();
                 }
             }
-            if (request != nullptr) {
-                worker.Execute(request, workerParam, nullptr);
+            if (request) {
+                worker.Execute(request.detach(), workerParam, nullptr);
             }
         }
     }
 
 private:
     std::mutex m_queueLock;
-    std::deque<IThreadPoolRequest*> m_requests;
+    std::deque<ComPtr<IThreadPoolRequest>> m_requests;
     bool m_taking = true;
     std::atomic<bool> m_closed{false};
     win::Event m_requestEvent{true};

@@ -203,7 +203,8 @@ HRESULT CThreadPoolBase::GetTimeout(DWORD* ms) {
 
 HRESULT CThreadPoolBase::Initialize(void* workerParam, int threads, DWORD stackSize,
                                     void* completion) {
-    std::vector<IThreadPoolRequest*> unrun;
+    // Requests that never ran are released here, outside the lock.
+    std::vector<ComPtr<IThreadPoolRequest>> unrun;
     HRESULT hr = S_OK;
     {
         std::lock_guard<std::mutex> lk(m_stateLock);
@@ -230,9 +231,7 @@ HRESULT CThreadPoolBase::Initialize(void* workerParam, int threads, DWORD stackS
             ShutdownLocked(m_timeout.load(), unrun);
         }
     }
-    for (IThreadPoolRequest* request : unrun) {
-        request->Release();
-    }
+    unrun.clear();
     return hr;
 }
 
@@ -241,24 +240,20 @@ HRESULT CThreadPoolBase::Shutdown(DWORD longestWait) {
     // wait for busy threads, and outside the lock, as a request's destructor
     // may call back into the pool.
     if (const std::shared_ptr<Shared> shared = CurrentShared()) {
-        for (IThreadPoolRequest* request : shared->StopTaking()) {
-            request->Release();
-        }
+        shared->StopTaking().clear();
     }
-    std::vector<IThreadPoolRequest*> unrun;
+    std::vector<ComPtr<IThreadPoolRequest>> unrun;
     HRESULT hr = S_OK;
     {
         std::lock_guard<std::mutex> lk(m_stateLock);
         hr = ShutdownLocked(longestWait, unrun);
     }
-    for (IThreadPoolRequest* request : unrun) {
-        request->Release();
-    }
+    unrun.clear();
     return hr;
 }
 
 HRESULT CThreadPoolBase::ShutdownLocked(DWORD longestWait,
-                                        std::vector<IThreadPoolRequest*>& unrun) {
+                                        std::vector<ComPtr<IThreadPoolRequest>>& unrun) {
     const std::shared_ptr<Shared> shared = CurrentShared();
     if (!shared) {
         return S_OK;

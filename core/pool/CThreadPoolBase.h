@@ -3,6 +3,7 @@
 #include "core/pool/IManageThreadPool.h"
 #include "core/pool/IThreadPool.h"
 #include "core/pool/IThreadPoolConfig.h"
+#include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 #include "platform/win/Thread.h"
 
@@ -63,12 +64,13 @@ protected:
         Shared& operator=(const Shared&) = delete;
         virtual ~Shared();
 
-        // Appends a request; false once the pool no longer takes any.
+        // Appends a request, taking over its reference; false (the reference left
+        // with the caller) once the pool no longer takes any.
         virtual bool Push(IThreadPoolRequest* request) = 0;
         // Hands one thread the end request (the shutdown flag is set already).
         virtual void PostEndRequest() = 0;
         // Takes no more requests; answers the queued ones, which never run.
-        virtual std::vector<IThreadPoolRequest*> StopTaking() = 0;
+        virtual std::vector<ComPtr<IThreadPoolRequest>> StopTaking() = 0;
         // Ends every loop: idle threads at once, busy ones after their request.
         virtual void Close() = 0;
         // After a thread has announced its start, on the pool's thread.
@@ -121,7 +123,7 @@ private:
     HRESULT StartThread(Shared& shared, const std::shared_ptr<Shared>& owner);
     // S_OK when a thread ended or none took the request (`skipped`).
     HRESULT EndThread(Shared& shared, DWORD wait, bool& skipped);
-    HRESULT ShutdownLocked(DWORD longestWait, std::vector<IThreadPoolRequest*>& unrun);
+    HRESULT ShutdownLocked(DWORD longestWait, std::vector<ComPtr<IThreadPoolRequest>>& unrun);
 
     std::vector<ThreadEntry> m_threads;
     std::atomic<int> m_count{0};

@@ -2,6 +2,7 @@
 
 #include "core/base/CException.h"
 #include "core/pool/CThreadPoolHolder.h"
+#include "platform/com/ComPtr.h"
 #include "platform/win/MessageQueue.h"
 
 #include <vector>
@@ -20,17 +21,18 @@ public:
     UnqueuedItems& operator=(const UnqueuedItems&) = delete;
     ~UnqueuedItems() { FreeAll(); }
 
-    void Add(IThreadPoolRequest* item) { m_items.push_back(item); }
+    void Add(IThreadPoolRequest* item) {
+        m_items.emplace_back(); // may throw: then nothing is released in the constructor
+        m_items.back().attach(item);
+    }
     void FreeAll() {
-        std::vector<IThreadPoolRequest*> items;
+        // Released outside the list: an item's destructor may make a new item.
+        std::vector<ComPtr<IThreadPoolRequest>> items;
         items.swap(m_items);
-        for (IThreadPoolRequest* item : items) {
-            item->Release();
-        }
     }
 
 private:
-    std::vector<IThreadPoolRequest*> m_items;
+    std::vector<ComPtr<IThreadPoolRequest>> m_items;
 };
 
 UnqueuedItems& ThreadUnqueued() {
@@ -45,25 +47,18 @@ UnqueuedItems& ThreadUnqueued() {
 // so the item, which then never runs.
 class CThreadPoolRequest::Ticket {
 public:
-    explicit Ticket(CThreadPoolRequest* item)
-        : m_item(item) {}
+    Ticket() = default;
     Ticket(const Ticket&) = delete;
     Ticket& operator=(const Ticket&) = delete;
-    ~Ticket() {
-        if (m_item != nullptr && m_armed) {
-            m_item->Release();
-        }
-    }
 
-    // Set once the post has gone through: a refused post must not free an
-    // item whose constructor is still running.
-    void Arm() { m_armed = true; }
-    // Delivery: the item runs and releases itself.
-    void Take() { m_item = nullptr; }
+    // Takes over the item's reference once the post has gone through: a refused
+    // post must not free an item whose constructor is still running.
+    void Arm(CThreadPoolRequest* item) { m_item.attach(item); }
+    // Delivery: the item runs, then its reference goes.
+    ComPtr<CThreadPoolRequest> Take() { return std::move(m_item); }
 
 private:
-    CThreadPoolRequest* m_item;
-    bool m_armed = false;
+    ComPtr<CThreadPoolRequest> m_item;
 };
 
 CThreadPoolRequest::CThreadPoolRequest(CThreadPoolClient* client, win::WPARAM code,
@@ -109,13 +104,13 @@ bool CThreadPoolRequest::PostToCreator() {
     if (hwnd == 0) {
         return false; // this thread has no message loop to run the item in
     }
-    auto payload = std::make_unique<win::PayloadOf<Ticket>>(this);
+    auto payload = std::make_unique<win::PayloadOf<Ticket>>();
     Ticket& ticket = payload->value;
     if (!win::PostMessage(hwnd, m_msgId, m_code, m_data, std::move(payload))) {
         return false;
     }
     // Only this thread delivers or drops the message, and it is busy here.
-    ticket.Arm();
+    ticket.Arm(this);
     return true;
 }
 
@@ -138,11 +133,13 @@ void CThreadPoolRequest::OnMessage(const win::Message* msg) {
     if (msg == nullptr || msg->message != m_msgId) {
         return;
     }
+    // The message carries the item's reference; dropping it frees the item and its
+    // window, from inside the window's handler.
+    ComPtr<CThreadPoolRequest> self;
     if (Ticket* ticket = win::PayloadAs<Ticket>(*msg)) {
-        ticket->Take();
+        self = ticket->Take();
     }
     RunClient(msg->wParam, static_cast<win::LPARAM>(msg->lParam));
-    Release(); // frees the item and its window, from inside the window's handler
 }
 
 } // namespace kestrix

@@ -2,12 +2,15 @@
 
 #include "core/base/CException.h"
 #include "core/pool/IThreadPoolRequest.h"
+#include "platform/com/ComPtr.h"
 
 namespace kestrix {
 
 void CThreadPoolWorker::Execute(IThreadPoolRequest* request, void* /*workerParam*/,
                                 void* /*overlapped*/) {
-    if (request == nullptr) {
+    // The request's reference came with it and goes once it has run.
+    const auto held = ComPtr<IThreadPoolRequest>::adopt(request);
+    if (!held) {
         return;
     }
     try {
@@ -17,7 +20,6 @@ void CThreadPoolWorker::Execute(IThreadPoolRequest* request, void* /*workerParam
     } catch (...) {
         // A failing request must not end the pool thread.
     }
-    request->Release();
 }
 
 // Pool threads need no per-thread set-up here: the program's COM-style

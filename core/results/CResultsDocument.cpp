@@ -3,6 +3,7 @@
 #include "core/engine/SearchResult.h"
 #include "core/xml/CXmlTools.h"
 #include "interfaces/IJobSearchInfo.h"
+#include "platform/com/ComPtr.h"
 #include "platform/text/AsciiText.h"
 
 #include <utility>
@@ -10,25 +11,6 @@
 namespace kestrix {
 
 namespace {
-
-// One reference to a COM-style object, released when the holder goes.
-template <class T> class Held {
-public:
-    Held() = default;
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held() {
-        if (m_object != nullptr) {
-            m_object->Release();
-        }
-    }
-    T** Out() { return &m_object; }
-    T* operator->() const { return m_object; }
-    explicit operator bool() const { return m_object != nullptr; }
-
-private:
-    T* m_object = nullptr;
-};
 
 // Every item of an enumerator, copied out of its buffer.
 std::vector<std::string> ReadAll(IEnumString* enumerator) {
@@ -173,9 +155,9 @@ void CResultsDocument::Build(IJobSearchInfo* criteria, const std::string& config
     }
     const xml::XmlNode states = searchInfo.appendElement("states");
     if (criteria != nullptr) {
-        Held<IEnumString> stateNames;
-        if (criteria->EnumStates(stateNames.Out()) == S_OK && stateNames) {
-            for (const std::string& name : ReadAll(stateNames.operator->())) {
+        ComPtr<IEnumString> stateNames;
+        if (criteria->EnumStates(stateNames.put()) == S_OK && stateNames) {
+            for (const std::string& name : ReadAll(stateNames.get())) {
                 const xml::XmlNode state = states.appendElement("state");
                 Set(state, "name", name);
                 Set(state, "selected", "1");
@@ -198,8 +180,8 @@ void CResultsDocument::Build(IJobSearchInfo* criteria, const std::string& config
 
     const xml::XmlNode categories = root.appendElement("categories");
     if (criteria != nullptr) {
-        Held<IEnumSelCategories> selected;
-        if (criteria->EnumSelCategories(selected.Out()) == S_OK && selected) {
+        ComPtr<IEnumSelCategories> selected;
+        if (criteria->EnumSelCategories(selected.put()) == S_OK && selected) {
             const char* item = nullptr;
             ULONG fetched = 0;
             while (selected->Next(1, &item, &fetched) == S_OK && fetched == 1) {
@@ -207,11 +189,11 @@ void CResultsDocument::Build(IJobSearchInfo* criteria, const std::string& config
                 const xml::XmlNode category = categories.appendElement("category");
                 Set(category, "name", name);
                 Set(category, "catid", BlanksToUnderscores(name));
-                Held<IEnumString> sites;
-                if (selected->EnumCurrentSites(sites.Out()) != S_OK || !sites) {
+                ComPtr<IEnumString> sites;
+                if (selected->EnumCurrentSites(sites.put()) != S_OK || !sites) {
                     continue;
                 }
-                for (const std::string& siteName : ReadAll(sites.operator->())) {
+                for (const std::string& siteName : ReadAll(sites.get())) {
                     const xml::XmlNode site = category.appendElement("site");
                     Set(site, "name", siteName);
                     Set(site, "processed", "0");

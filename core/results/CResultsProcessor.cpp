@@ -31,28 +31,7 @@ namespace {
 constexpr win::DWORD kStartWaitMs = 10000;
 
 // One reference to a search's criteria, travelling with the started message.
-class CriteriaHold {
-public:
-    explicit CriteriaHold(IJobSearchInfo* criteria)
-        : m_criteria(criteria) {
-        if (m_criteria != nullptr) {
-            m_criteria->AddRef();
-        }
-    }
-    CriteriaHold(const CriteriaHold&) = delete;
-    CriteriaHold& operator=(const CriteriaHold&) = delete;
-    ~CriteriaHold() { Release(); }
-
-    IJobSearchInfo* Get() const { return m_criteria; }
-    void Release() {
-        if (IJobSearchInfo* criteria = std::exchange(m_criteria, nullptr)) {
-            criteria->Release();
-        }
-    }
-
-private:
-    IJobSearchInfo* m_criteria;
-};
+using CriteriaHold = ComPtr<IJobSearchInfo>;
 
 // A document to save and render on the results thread.
 struct RenderRequest {
@@ -65,12 +44,6 @@ using RecordPtr = std::unique_ptr<_tagSiteMessage>;
 // Only web addresses become links of our pages.
 bool IsWebLink(std::string_view href) {
     return text::StartsWithNoCase(href, "http://") || text::StartsWithNoCase(href, "https://");
-}
-
-void Release(IJobSearchInfo*& criteria) {
-    if (IJobSearchInfo* held = std::exchange(criteria, nullptr)) {
-        held->Release();
-    }
 }
 
 } // namespace
@@ -90,8 +63,8 @@ CResultsProcessor::~CResultsProcessor() {
     Quit(win::INFINITE);
     DestroyTimerWindow();
     std::lock_guard<std::mutex> lock(m_searchLock);
-    Release(m_current.criteria);
-    Release(m_previous.criteria);
+    m_current.criteria = nullptr;
+    m_previous.criteria = nullptr;
 }
 
 // --- The thread ---
@@ -211,13 +184,9 @@ void CResultsProcessor::OnSearchStarted(CKestrixDoc* /*doc*/, IJobSearchInfo* in
     {
         std::lock_guard<std::mutex> lock(m_searchLock);
         generation = ++m_lastGeneration;
-        Release(m_previous.criteria);
         m_previous = std::exchange(m_current, SearchRef{});
-        m_current.criteria = info;
+        m_current.criteria.reset(info);
         m_current.generation = generation;
-        if (info != nullptr) {
-            info->AddRef();
-        }
         m_idle.store(0, std::memory_order_release);
     }
     Post(kResultsMsgSearchStarted, generation, win::MakePayload<CriteriaHold>(info));
@@ -298,7 +267,7 @@ std::unique_ptr<_tagSiteMessage> CResultsProcessor::MakeRecord(_tagPageContext* 
     if (context->request != nullptr) {
         record->request = *context->request;
     }
-    record->SetCriteria(context->criteria);
+    record->criteria = context->criteria;
     record->tickCount = context->tickCount;
     return record;
 }
@@ -307,7 +276,7 @@ void CResultsProcessor::OnFirstResult(CUrlProcessor* /*processor*/, _tagPageCont
     if (context == nullptr) {
         return;
     }
-    if (const std::uint64_t generation = GenerationOf(context->criteria)) {
+    if (const std::uint64_t generation = GenerationOf(context->criteria.get())) {
         Post(kResultsMsgFirstResult, generation, win::MakePayload<RecordPtr>(MakeRecord(context)));
     }
 }
@@ -316,7 +285,7 @@ void CResultsProcessor::OnPageParsed(CUrlProcessor* /*processor*/, _tagPageConte
     if (context == nullptr) {
         return;
     }
-    if (const std::uint64_t generation = GenerationOf(context->criteria)) {
+    if (const std::uint64_t generation = GenerationOf(context->criteria.get())) {
         Post(kResultsMsgPageParsed, generation, win::MakePayload<RecordPtr>(MakeRecord(context)));
     }
     // The page is done: this thread need not keep it for further records.
@@ -336,7 +305,7 @@ void CResultsProcessor::OnSearchResultFound(CUrlProcessor* /*processor*/, _tagPa
         throw new CKestrixException(
             "CResultsProcessor::OnSearchResultFound(...) preloadImages in the text");
     }
-    const std::uint64_t generation = GenerationOf(context->criteria);
+    const std::uint64_t generation = GenerationOf(context->criteria.get());
     if (generation == 0) {
         return;
     }
@@ -357,8 +326,7 @@ void CResultsProcessor::OnRequestQueued(CSearchThreadPool* /*pool*/, IThreadPool
         return;
     }
     m_requests.reserve(m_requests.size() + 1);
-    request->AddRef();
-    m_requests.push_back(request);
+    m_requests.emplace_back(request);
     if (m_joiner) {
         m_joiner(request, static_cast<CUrlProcessorEvents*>(this));
     } else {
@@ -375,11 +343,10 @@ void CResultsProcessor::LeaveRequests() {
     // Leaving waits for a call of the request in progress; those calls only
     // post, and never take this lock.
     std::lock_guard<std::mutex> lock(m_requestsLock);
-    for (IThreadPoolRequest* request : m_requests) {
-        if (CSearchRequest* search = CSearchRequest::FromRequest(request)) {
+    for (const ComPtr<IThreadPoolRequest>& request : m_requests) {
+        if (CSearchRequest* search = CSearchRequest::FromRequest(request.get())) {
             search->GetProcessor().GetEvents().Unregister(static_cast<CUrlProcessorEvents*>(this));
         }
-        request->Release();
     }
     m_requests.clear();
 }
@@ -435,8 +402,8 @@ void CResultsProcessor::OnThreadMessage(win::Message& msg) {
         switch (msg.message) {
         case kResultsMsgSearchStarted:
             if (CriteriaHold* hold = win::PayloadAs<CriteriaHold>(msg)) {
-                HandleSearchStarted(generation, hold->Get());
-                hold->Release();
+                HandleSearchStarted(generation, hold->get());
+                *hold = nullptr;
             }
             break;
         case kResultsMsgFirstResult:

@@ -6,6 +6,7 @@
 #include "core/results/CResultsProcessorEvents.h"
 #include "core/search/CSearchThreadPoolEvents.h"
 #include "core/search/CUrlProcessorEvents.h"
+#include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 #include "platform/win/Message.h"
 #include "platform/win/Thread.h"
@@ -120,7 +121,7 @@ protected:
 
 private:
     struct SearchRef {
-        IJobSearchInfo* criteria = nullptr; // one reference held
+        ComPtr<IJobSearchInfo> criteria; // one reference held
         std::uint64_t generation = 0;
     };
 
@@ -169,7 +170,7 @@ private:
     // The requests joined, one reference each; joined and left under the lock.
     std::mutex m_requestsLock;
     RequestEventsJoiner m_joiner;
-    std::vector<IThreadPoolRequest*> m_requests;
+    std::vector<ComPtr<IThreadPoolRequest>> m_requests;
     bool m_leaving = false;
 
     // Serialises writers of the results files when the thread does not run.

@@ -19,20 +19,10 @@ CSearchContext::CSearchContext(std::uint32_t generation, std::string categoriesF
     , m_sitesFolder(std::move(sitesFolder))
     , m_maps(std::make_shared<CMapAnnouncements>()) {}
 
-CSearchContext::~CSearchContext() {
-    if (m_criteria != nullptr) {
-        m_criteria->Release();
-    }
-}
+CSearchContext::~CSearchContext() = default;
 
 void CSearchContext::SetCriteria(IJobSearchInfo* criteria) {
-    if (criteria != nullptr) {
-        criteria->AddRef();
-    }
-    if (m_criteria != nullptr) {
-        m_criteria->Release();
-    }
-    m_criteria = criteria;
+    m_criteria.reset(criteria);
 }
 
 bool CSearchContext::IsSiteSelected(const std::string& link) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/CCloneFileWriter.h"
+#include "platform/com/ComPtr.h"
 
 #include <atomic>
 #include <chrono>
@@ -39,7 +40,7 @@ public:
     // The criteria, with a reference held until the context goes. Set once, before the
     // context is handed to other threads.
     void SetCriteria(IJobSearchInfo* criteria);
-    IJobSearchInfo* GetCriteria() const { return m_criteria; }
+    IJobSearchInfo* GetCriteria() const { return m_criteria.get(); }
 
     // Whether the categories file lists a `site` whose `url` equals the link, whose
     // `selected` is "1" and whose `exclude`, read as a decimal number, is 0 (absent: 0).
@@ -88,7 +89,7 @@ private:
     const std::uint32_t m_generation;
     const std::string m_categoriesFile;
     const std::string m_sitesFolder;
-    IJobSearchInfo* m_criteria = nullptr;
+    ComPtr<IJobSearchInfo> m_criteria;
     std::shared_ptr<CMapAnnouncements> m_maps;
 
     std::mutex m_selectionLock; // the categories file is loaded, read and released under it

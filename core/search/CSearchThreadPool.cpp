@@ -3,6 +3,7 @@
 #include "core/pool/CThreadPoolBase.h" // the holder's pool type, complete for its constructor
 #include "core/pool/IThreadPool.h"
 #include "core/search/CSearchRequest.h"
+#include "platform/com/ComPtr.h"
 
 namespace kestrix {
 
@@ -17,22 +18,23 @@ CSearchThreadPool::~CSearchThreadPool() {
 }
 
 bool CSearchThreadPool::QueueRequest(IThreadPoolRequest* request) {
-    if (request == nullptr) {
+    // The request's reference is the pool's once queued, else it goes here.
+    auto held = ComPtr<IThreadPoolRequest>::adopt(request);
+    if (!held) {
         return false;
     }
     IThreadPool* const pool = GetPool();
     if (pool == nullptr) {
-        request->Release();
         return false;
     }
     Fire([&](CSearchThreadPoolEvents* listener) { listener->OnRequestQueued(this, request); });
     if (SUCCEEDED(pool->QueueRequest(request))) {
+        (void)held.detach();
         return true;
     }
     if (CSearchRequest* search = CSearchRequest::FromRequest(request)) {
         search->Cancel();
     }
-    request->Release();
     return false;
 }
 

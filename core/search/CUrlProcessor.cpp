@@ -23,25 +23,11 @@ CUrlProcessor::CUrlProcessor(std::string siteFile, IJobSearchInfo* criteria,
 CUrlProcessor::~CUrlProcessor() {
     // First: no stop event may reach a processor that is being taken apart.
     Unregister();
-    try {
-        if (m_criteria != nullptr) {
-            m_criteria->Release();
-        }
-    } catch (CException* e) {
-        e->Delete();
-    } catch (...) {
-        // A destructor must not throw.
-    }
+    m_criteria = nullptr;
 }
 
 void CUrlProcessor::SetSearch(IJobSearchInfo* criteria, const std::string& websiteLink) {
-    if (criteria != nullptr) {
-        criteria->AddRef();
-    }
-    if (m_criteria != nullptr) {
-        m_criteria->Release();
-    }
-    m_criteria = criteria;
+    m_criteria.reset(criteria);
     m_websiteLink = websiteLink;
 
     CEngineState& state = m_engine.State();
@@ -59,12 +45,8 @@ bool CUrlProcessor::GetSearchInfo(IJobSearchInfo** criteria) {
     if (criteria == nullptr) {
         return false;
     }
-    *criteria = m_criteria;
-    if (m_criteria == nullptr) {
-        return false;
-    }
-    m_criteria->AddRef();
-    return true;
+    *criteria = ComPtr<IJobSearchInfo>(m_criteria).detach();
+    return *criteria != nullptr;
 }
 
 std::uint32_t CUrlProcessor::GetGeneration() const {
@@ -111,8 +93,9 @@ void CUrlProcessor::Process() {
             // Dropped: the listeners must still hear that the request ended.
         }
     }
-    m_events.Fire(
-        [&](CUrlProcessorEvents* listener) { listener->OnProcessingFinished(this, m_criteria); });
+    m_events.Fire([&](CUrlProcessorEvents* listener) {
+        listener->OnProcessingFinished(this, m_criteria.get());
+    });
 }
 
 void CUrlProcessor::EnumerateWebsites(const CSiteDocument& document) {

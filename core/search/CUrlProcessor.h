@@ -7,6 +7,7 @@
 #include "core/http/CUrlReaderStreamEvents.h"
 #include "core/search/CUrlProcessorEvents.h"
 #include "core/search/CXmlConfigProcessor.h"
+#include "platform/com/ComPtr.h"
 
 #include <cstdint>
 #include <memory>
@@ -85,7 +86,7 @@ private:
 
     CNotifier<CUrlProcessorEvents> m_events;
     const std::shared_ptr<CSearchContext> m_context;
-    IJobSearchInfo* m_criteria = nullptr;
+    ComPtr<IJobSearchInfo> m_criteria;
     std::string m_websiteLink;
     // Mutable for the const questions: its state answers only through a non-const accessor.
     mutable CSiteEngine m_engine;

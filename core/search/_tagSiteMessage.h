@@ -4,6 +4,7 @@
 #include "core/engine/SearchResult.h"
 #include "core/engine/UrlInfo.h"
 #include "interfaces/IJobSearchInfo.h"
+#include "platform/com/ComPtr.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +26,7 @@ struct _tagSiteMessage {
     _tagUrlInfo request;                      // copy of the page's request
     std::unique_ptr<_tagParseRule> rule;      // copy of the rule, or none
     std::unique_ptr<_tagSearchResult> result; // copy of the result, or none
-    IJobSearchInfo* criteria = nullptr;       // one reference held
+    ComPtr<IJobSearchInfo> criteria;          // one reference held
     std::uint32_t tickCount = 0;              // the site number
 
     _tagSiteMessage() = default;
@@ -37,17 +38,10 @@ struct _tagSiteMessage {
         , request(other.request)
         , rule(other.rule ? std::make_unique<_tagParseRule>(*other.rule) : nullptr)
         , result(other.result ? std::make_unique<_tagSearchResult>(*other.result) : nullptr)
-        , tickCount(other.tickCount) {
-        SetCriteria(other.criteria);
-    }
-
-    _tagSiteMessage(_tagSiteMessage&& other) noexcept
-        : page(std::move(other.page))
-        , request(std::move(other.request))
-        , rule(std::move(other.rule))
-        , result(std::move(other.result))
-        , criteria(std::exchange(other.criteria, nullptr))
+        , criteria(other.criteria)
         , tickCount(other.tickCount) {}
+
+    _tagSiteMessage(_tagSiteMessage&& other) noexcept = default;
 
     _tagSiteMessage& operator=(const _tagSiteMessage& other) {
         if (this != &other) {
@@ -57,33 +51,7 @@ struct _tagSiteMessage {
         return *this;
     }
 
-    _tagSiteMessage& operator=(_tagSiteMessage&& other) noexcept {
-        if (this != &other) {
-            page = std::move(other.page);
-            request = std::move(other.request);
-            rule = std::move(other.rule);
-            result = std::move(other.result);
-            IJobSearchInfo* old = std::exchange(criteria, std::exchange(other.criteria, nullptr));
-            if (old != nullptr) {
-                old->Release();
-            }
-            tickCount = other.tickCount;
-        }
-        return *this;
-    }
-
-    ~_tagSiteMessage() { SetCriteria(nullptr); }
-
-    // Holds a reference to `info` in place of the current criteria.
-    void SetCriteria(IJobSearchInfo* info) {
-        if (info != nullptr) {
-            info->AddRef();
-        }
-        IJobSearchInfo* old = std::exchange(criteria, info);
-        if (old != nullptr) {
-            old->Release();
-        }
-    }
+    _tagSiteMessage& operator=(_tagSiteMessage&& other) noexcept = default;
 
     // The page text; empty when nothing was fetched.
     const std::string& PageText() const {

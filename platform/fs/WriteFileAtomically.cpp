@@ -94,9 +94,14 @@ pid_t writerOf(std::string_view name) {
 // Removes the temporary files that writers which ended before their rename (a crash, a
 // kill) left in `folder`. A process that still runs may still be writing; one of another
 // user answers EPERM and counts as running. Best effort: a write goes on whatever fails.
-void removeStaleTemporaries(const std::filesystem::path& folder) {
+void removeStaleTemporaries(int base, const std::filesystem::path& relative) {
+    // A relative folder is taken in `base`, as the write itself takes it.
+    std::filesystem::path folder = relative.empty() ? "." : relative;
+    if (base != AT_FDCWD && folder.is_relative()) {
+        folder = std::filesystem::path("/proc/self/fd") / std::to_string(base) / folder;
+    }
     std::error_code ec;
-    std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, ec);
+    std::filesystem::directory_iterator entries(folder, ec);
     for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
         const std::filesystem::directory_entry& entry = *entries;
         const pid_t writer = writerOf(entry.path().filename().native());
@@ -115,15 +120,15 @@ void removeStaleTemporaries(const std::filesystem::path& folder) {
 
 // A new file beside `target` that no other writer can be using: the process id and a
 // counter keep writers of this machine apart, O_EXCL settles a clash with a leftover.
-int createTemporary(const std::filesystem::path& target, unsigned int mode, std::string& tempPath,
-                    int& code) {
+int createTemporary(int folder, const std::filesystem::path& target, unsigned int mode,
+                    std::string& tempPath, int& code) {
     static std::atomic<unsigned> counter{0};
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path candidate =
             target.parent_path() / temporaryName(target, counter++, random());
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                              static_cast<mode_t>(mode));
+        const int fd = ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                static_cast<mode_t>(mode));
         if (fd >= 0) {
             tempPath = candidate.string();
             return fd;
@@ -141,6 +146,13 @@ int createTemporary(const std::filesystem::path& target, unsigned int mode, std:
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          const AtomicWriteOptions& options, AtomicWriteError* error) {
+    return WriteFileAtomically(
+        path, [bytes](const AtomicWriteSink& write) { return write(bytes); }, options, error);
+}
+
+bool WriteFileAtomically(const std::string& path,
+                         const std::function<bool(const AtomicWriteSink& write)>& produce,
+                         const AtomicWriteOptions& options, AtomicWriteError* error) {
     using Permissions = AtomicWriteOptions::Permissions;
     using Step = AtomicWriteError::Step;
     const std::filesystem::path target(path);
@@ -149,23 +161,27 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
     }
     struct stat existing {};
     if (options.link == AtomicWriteOptions::LinkAtTarget::kRefuse &&
-        ::lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+        ::fstatat(options.folder, path.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(existing.st_mode)) {
         return fail(error, Step::kCreate, ELOOP);
     }
 
     // An exact mode is set once the file exists; until then only its owner may open it.
     const unsigned int createMode =
         options.permissions == Permissions::kExact ? 0600 : options.mode;
-    removeStaleTemporaries(target.parent_path());
+    removeStaleTemporaries(options.folder, target.parent_path());
     std::string tempPath;
     int code = 0;
-    Descriptor fd(createTemporary(target, createMode, tempPath, code));
+    Descriptor fd(createTemporary(options.folder, target, createMode, tempPath, code));
     if (fd.get() < 0) {
         return fail(error, Step::kCreate, code);
     }
-    bool ok = writeAll(fd.get(), bytes, code);
-    if (ok && options.permissions == Permissions::kKeep && ::stat(path.c_str(), &existing) == 0 &&
-        S_ISREG(existing.st_mode)) {
+    bool ok = produce([&](std::string_view piece) { return writeAll(fd.get(), piece, code); });
+    if (!ok && code == 0) {
+        code = ECANCELED;
+    }
+    if (ok && options.permissions == Permissions::kKeep &&
+        ::fstatat(options.folder, path.c_str(), &existing, 0) == 0 && S_ISREG(existing.st_mode)) {
         // Best effort: the content matters more than the mode.
         (void)::fchmod(fd.get(), existing.st_mode & 07777);
     }
@@ -173,6 +189,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
         ::fchmod(fd.get(), static_cast<mode_t>(options.mode)) != 0) {
         ok = false;
         code = errno;
+    }
+    if (ok && options.modified) {
+        const timespec times[2] = {{0, UTIME_OMIT}, *options.modified};
+        (void)::futimens(fd.get(), times);
     }
     if (ok && ::fsync(fd.get()) != 0) {
         ok = false;
@@ -185,17 +205,26 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
     if (ok && options.beforeRename) {
         options.beforeRename();
     }
-    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+    if (ok && options.replace &&
+        ::renameat(options.folder, tempPath.c_str(), options.folder, path.c_str()) != 0) {
         ok = false;
         code = errno;
     }
+    // A link fails where anything stands; the temporary name goes either way.
+    if (ok && !options.replace &&
+        ::linkat(options.folder, tempPath.c_str(), options.folder, path.c_str(), 0) != 0) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok || !options.replace) {
+        (void)::unlinkat(options.folder, tempPath.c_str(), 0);
+    }
     if (!ok) {
-        (void)::unlink(tempPath.c_str());
         return fail(error, Step::kWrite, code);
     }
     // Make the rename itself durable; the new file is in place either way.
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor dir(::openat(options.folder, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) {
         (void)::fsync(dir.get());
     }

@@ -18,8 +18,19 @@ struct Url {
     // Empty when the text is not an absolute address with a scheme.
     static std::optional<Url> parse(std::string_view text);
 
-    // "scheme://host", with ":port" when the address names it.
+    // "scheme://host", with ":port" when the address names it, from the parsed parts
+    // (scheme lower-cased, user info left out).
     std::string origin() const;
+
+    // The root of an address as written: its scheme and authority, then "/"
+    // ("http://localhost:8080/a/b?c" -> "http://localhost:8080/"). A text without
+    // "://" is cut after the first "/" that follows its first ".", and gets a "/" when
+    // it lacks one.
+    static std::string rootOf(std::string_view text);
+
+    // `reference` made absolute against `base` as a browser does (RFC 3986, dot
+    // segments removed). Nothing when `base` names no scheme.
+    static std::optional<std::string> resolve(std::string_view base, std::string_view reference);
 };
 
 } // namespace kestrix::inet

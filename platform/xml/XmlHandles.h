@@ -1,7 +1,9 @@
 #pragma once
 
-// Owners for the library's handles. Private to platform/xml: the public headers
-// show none of these types.
+// Owners for the library's handles (the tree's own in XmlTreeHandles.h). Private to
+// platform/xml: the public headers show none of these types.
+
+#include "platform/xml/XmlTreeHandles.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -12,16 +14,6 @@
 #include <memory>
 
 namespace kestrix::xml::detail {
-
-struct XmlDocDeleter {
-    void operator()(xmlDoc* doc) const noexcept { xmlFreeDoc(doc); }
-};
-using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocDeleter>;
-
-struct XmlNodeDeleter {
-    void operator()(xmlNode* node) const noexcept { xmlFreeNode(node); }
-};
-using XmlNodePtr = std::unique_ptr<xmlNode, XmlNodeDeleter>;
 
 struct XPathContextDeleter {
     void operator()(xmlXPathContext* context) const noexcept { xmlXPathFreeContext(context); }
@@ -49,16 +41,6 @@ struct XsltTransformContextDeleter {
     }
 };
 using XsltTransformContextPtr = std::unique_ptr<xsltTransformContext, XsltTransformContextDeleter>;
-
-struct XmlParserCtxtDeleter {
-    void operator()(xmlParserCtxt* context) const noexcept { xmlFreeParserCtxt(context); }
-};
-using XmlParserCtxtPtr = std::unique_ptr<xmlParserCtxt, XmlParserCtxtDeleter>;
-
-struct XmlCharDeleter {
-    void operator()(xmlChar* text) const noexcept { xmlFree(text); }
-};
-using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharDeleter>;
 
 struct XmlBufferDeleter {
     void operator()(xmlBuffer* buffer) const noexcept { xmlBufferFree(buffer); }

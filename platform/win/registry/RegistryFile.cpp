@@ -2,6 +2,7 @@
 
 #include "platform/fs/WriteFileAtomically.h"
 #include "platform/xml/XmlEntityRefusal.h"
+#include "platform/xml/XmlTreeHandles.h"
 
 #include <cerrno>
 #include <charconv>
@@ -21,20 +22,9 @@ namespace kestrix::registry {
 
 namespace {
 
-struct XmlDocDeleter {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocDeleter>;
-
-struct XmlParserCtxtDeleter {
-    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
-};
-using XmlParserCtxtPtr = std::unique_ptr<xmlParserCtxt, XmlParserCtxtDeleter>;
-
-struct XmlCharDeleter {
-    void operator()(xmlChar* text) const { xmlFree(text); }
-};
-using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharDeleter>;
+using xml::detail::XmlCharPtr;
+using xml::detail::XmlDocPtr;
+using xml::detail::XmlParserCtxtPtr;
 
 class FileDescriptor {
 public:

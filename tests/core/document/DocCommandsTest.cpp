@@ -178,7 +178,11 @@ TEST_F(DocCommandsTest, ADocumentNamingFilesOutsideTheSitesFolderWritesNoneOfThe
 
     std::vector<std::string> made;
     for (const std::string& file : Files()) {
-        if (std::find(filesBefore.begin(), filesBefore.end(), file) == filesBefore.end()) {
+        // The lock files beside the settings files are the writers' own, not written from
+        // the document.
+        const bool lockFile = file.size() > 5 && file.ends_with(".lock");
+        if (!lockFile &&
+            std::find(filesBefore.begin(), filesBefore.end(), file) == filesBefore.end()) {
             made.push_back(file);
         }
     }

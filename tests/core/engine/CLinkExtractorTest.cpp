@@ -3,6 +3,7 @@
 #include "core/engine/ParseRule.h"
 #include "core/engine/SearchResult.h"
 #include "core/engine/UrlInfo.h"
+#include "core/http/UrlTools.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -115,6 +116,32 @@ TEST(ExtractLinkParts, LinkWithoutBaseStaysRelative) {
     _tagSearchResult result;
     ASSERT_TRUE(CLinkExtractor::ExtractLinkParts(rule, request, "<a href=\"/x\">x</a>", result));
     EXPECT_EQ(result.href.find("://"), std::string::npos);
+}
+
+// A link from the root goes after the root of the request's address: the same root the
+// reader gives that address once fetched.
+TEST(PrefixLink, ALinkFromTheRootTakesTheRootOfTheRequestsAddress) {
+    const struct {
+        const char* address;
+        const char* link;
+        const char* expected;
+    } cases[] = {
+        {"http://host.example:8080/search/list.asp?p=1", "jobs/1.html",
+         "http://host.example:8080/jobs/1.html"},
+        {"https://host.example/a/b/c", "x.html", "https://host.example/x.html"},
+        {"http://127.0.0.1:5000/s", "y", "http://127.0.0.1:5000/y"},
+        {"http://host.example?q=a/b", "z", "http://host.example/z"},
+        {"http://host.example", "j", "http://host.example/j"},
+        {"http://a/b/c", "k", "http://a/k"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        _tagUrlInfo request;
+        request.url = c.address;
+        request.rootUrl = GetRootUrl(c.address);
+        EXPECT_EQ(CLinkExtractor::PrefixLink(c.link, request, true), c.expected);
+        EXPECT_EQ(request.rootUrl + c.link, c.expected);
+    }
 }
 
 struct ResolveCase {

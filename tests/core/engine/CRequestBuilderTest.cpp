@@ -2,6 +2,7 @@
 
 #include "EngineTestSupport.h"
 #include "core/engine/CCloneFileWriter.h"
+#include "core/http/UrlTools.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kestrix::test {
@@ -100,6 +102,30 @@ TEST(BuildUrlInfo, GetPostAndSeparators) {
         EXPECT_EQ(info.websiteLink, "http://site.example/");
         EXPECT_EQ(info.siteName, "Site");
         EXPECT_EQ(info.readStatus, kReadFailed);
+    }
+}
+
+// A request's root is made before the fetch from its address and again by the reader
+// from the final address; a page without a redirect must get the same root both ways.
+TEST(BuildUrlInfo, RootMatchesTheReadersRootOfTheSameAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://site.example/jobs/list.asp?q=nurse", "http://site.example/"},
+        {"https://jobs.example.org:8443/a.b/c", "https://jobs.example.org:8443/"},
+        {"http://127.0.0.1:5000/search", "http://127.0.0.1:5000/"},
+        {"http://site.example?q=nurse", "http://site.example/"},
+        {"http://site.example:8080#top", "http://site.example:8080/"},
+        {"http://a/b", "http://a/"},
+        {"HTTPS://Site.Example/Jobs", "HTTPS://Site.Example/"},
+    };
+    for (const auto& [url, root] : cases) {
+        SCOPED_TRACE(url);
+        BuildFixture f;
+        const CSiteUrl siteUrl =
+            f.FirstUrl(SiteWithUrl(std::string("link=\"") + url + "\" method=\"GET\"", ""));
+        _tagUrlInfo info;
+        ASSERT_TRUE(f.Builder().BuildUrlInfo(siteUrl, info));
+        EXPECT_EQ(info.rootUrl, root);
+        EXPECT_EQ(GetRootUrl(info.url), root);
     }
 }
 

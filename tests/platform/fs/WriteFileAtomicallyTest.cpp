@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -255,6 +257,104 @@ TEST(WriteFileAtomically, ALinkAtTheTargetIsReplacedOrRefusedNeverWrittenThrough
     ASSERT_TRUE(WriteFileAtomically(link.string(), "new"));
     EXPECT_FALSE(stdfs::is_symlink(link));
     EXPECT_FALSE(stdfs::exists(dir.path() / "nowhere.txt"));
+}
+
+TEST(WriteFileAtomically, WithoutReplacingWhateverStandsAtTheTargetIsKept) {
+    struct Case {
+        const char* name;
+        const char* before; // "file", "folder", "dangling link" or nothing
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"nothing there", "", true},
+        {"a file", "file", false},
+        {"a folder", "folder", false},
+        {"a dangling link", "dangling link", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const stdfs::path path = dir.path() / "target";
+        const std::string before = c.before;
+        if (before == "file") {
+            dir.write("target", "old");
+        } else if (before == "folder") {
+            dir.mkdir("target");
+        } else if (before == "dangling link") {
+            stdfs::create_symlink(dir.path() / "nowhere", path);
+        }
+        AtomicWriteOptions keep;
+        keep.replace = false;
+        AtomicWriteError error;
+        EXPECT_EQ(WriteFileAtomically(path.string(), "new", keep, &error), c.written);
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"target"});
+        if (c.written) {
+            EXPECT_EQ(dir.read("target"), "new");
+            continue;
+        }
+        EXPECT_EQ(error.step, Step::kWrite);
+        EXPECT_EQ(error.code, EEXIST);
+        EXPECT_EQ(stdfs::is_symlink(path), before == "dangling link");
+        EXPECT_FALSE(stdfs::exists(dir.path() / "nowhere"));
+        if (before == "file") {
+            EXPECT_EQ(dir.read("target"), "old");
+        }
+    }
+}
+
+TEST(WriteFileAtomically, AFolderDescriptorKeepsTheWriteInTheFolderItOpened) {
+    test::TempDir dir;
+    dir.mkdir("opened");
+    dir.mkdir("elsewhere");
+    const int folder = ::open((dir.path() / "opened").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    // The name that led to the folder now leads somewhere else.
+    stdfs::rename(dir.path() / "opened", dir.path() / "moved");
+    stdfs::create_symlink(dir.path() / "elsewhere", dir.path() / "opened");
+
+    AtomicWriteOptions options;
+    options.folder = folder;
+    EXPECT_TRUE(WriteFileAtomically("file.txt", "inside", options));
+    ::close(folder);
+    EXPECT_EQ(dir.read("moved/file.txt"), "inside");
+    EXPECT_EQ(Names(dir.path() / "moved"), std::vector<std::string>{"file.txt"});
+    EXPECT_TRUE(Names(dir.path() / "elsewhere").empty());
+}
+
+TEST(WriteFileAtomically, TheLastWriteTimeFollowsTheOption) {
+    test::TempDir dir;
+    const stdfs::path path = dir.path() / "dated";
+    AtomicWriteOptions options;
+    options.modified = std::timespec{1'000'000'000, 0};
+    ASSERT_TRUE(WriteFileAtomically(path.string(), "x", options));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, 1'000'000'000);
+
+    ASSERT_TRUE(WriteFileAtomically(path.string(), "y"));
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_GT(info.st_mtim.tv_sec, 1'000'000'000);
+}
+
+TEST(WriteFileAtomically, ContentMadeInPiecesIsJoinedOrTheOldFileStays) {
+    test::TempDir dir;
+    const stdfs::path path = dir.write("pieces", "old");
+    const auto threePieces = [](const AtomicWriteSink& write) {
+        return write("one,") && write("") && write("two,") && write("three");
+    };
+    ASSERT_TRUE(WriteFileAtomically(path.string(), threePieces));
+    EXPECT_EQ(dir.read("pieces"), "one,two,three");
+
+    // The content gives out half way: nothing changes and nothing is left beside.
+    const auto brokenOff = [](const AtomicWriteSink& write) {
+        return write("half") && false;
+    };
+    AtomicWriteError error;
+    EXPECT_FALSE(WriteFileAtomically(path.string(), brokenOff, {}, &error));
+    EXPECT_EQ(error.step, Step::kWrite);
+    EXPECT_EQ(error.code, ECANCELED);
+    EXPECT_EQ(dir.read("pieces"), "one,two,three");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"pieces"});
 }
 
 } // namespace

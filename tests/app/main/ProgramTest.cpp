@@ -1,0 +1,161 @@
+// The whole program in this process: the application's real start-up on a
+// temporary tree, its main window, a search started from code against the
+// loopback server, and its exit.
+#include "app/frame/CMainFrame.h"
+#include "app/main/CKestrixApp.h"
+#include "app/main/CUiAdapter.h"
+#include "app/view/CKestrixView.h"
+#include "core/base/TAttachedListener.h"
+#include "core/config/CConfigData.h"
+#include "core/document/CKestrixDoc.h"
+#include "core/search/CSiteDatabase.h"
+#include "core/search/ISiteDatabaseSource.h"
+#include "interfaces/IManageJobSearchInfo.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TempDir.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <wx/app.h>
+
+namespace kestrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TextDatabase : public ISiteDatabaseSource {
+public:
+    explicit TextDatabase(std::string text)
+        : m_text(std::move(text)) {}
+    bool ReadText(std::string& text) override {
+        text = m_text;
+        return true;
+    }
+    bool WriteToFile(const std::string& path) override {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << m_text;
+        return static_cast<bool>(out);
+    }
+
+private:
+    std::string m_text;
+};
+
+// What the search tool bar will give: the search string and the site count.
+class SearchFor : public CKestrixEventsListener {
+public:
+    void FillSearchInfo(CKestrixDoc* /*doc*/, IManageJobSearchInfo* info) override {
+        info->SetKeyword("nurse");
+        info->SetStates("");
+        info->SetSitesCount(1);
+    }
+};
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_tree.mkdir("Kestrix/Bin");
+        m_tree.mkdir("config");
+        m_tree.mkdir("runtime");
+        setenv("XDG_CONFIG_HOME", (m_tree.path() / "config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (m_tree.path() / "runtime").c_str(), 1);
+        GetConfigData().SetProgramPath((m_tree.path() / "Kestrix/Bin/kestrix").string());
+        m_adapter = std::make_unique<CUiAdapter>(wxTheApp);
+        m_app = std::make_unique<CKestrixApp>();
+        ASSERT_TRUE(m_app->InitInstance({}));
+        ASSERT_NE(m_app->GetMainFrame(), nullptr);
+        // The home page is built from the deployed files and shown.
+        ASSERT_TRUE(test::PumpUntil(
+            [&] {
+                CKestrixView* view = m_app->GetMainFrame()->GetView();
+                return m_app->GetDocument()->IsHomePageBuilt() &&
+                       view->GetBrowser().HasDocument() &&
+                       view->GetCurrentUrl().find("default.html") != std::string::npos &&
+                       !view->GetBrowser().IsBusy();
+            },
+            30s));
+    }
+    void TearDown() override {
+        if (CMainFrame* frame = m_app->GetMainFrame()) {
+            frame->Close(true);
+        }
+        test::PumpUntil([&] { return m_app->GetMainFrame() == nullptr; }, 10s);
+        m_app->ExitInstance();
+        m_app.reset();
+        m_adapter.reset();
+    }
+
+    test::TempDir m_tree;
+    std::unique_ptr<CUiAdapter> m_adapter;
+    std::unique_ptr<CKestrixApp> m_app;
+};
+
+TEST_F(Program, OpensItsMainWindowOnTheHomePageAndSavesItsPlacementOnClose) {
+    CMainFrame* frame = m_app->GetMainFrame();
+    EXPECT_EQ(frame->GetTitle(), "Kestrix");
+    EXPECT_TRUE(frame->IsShown());
+    const std::string title = frame->GetView()->GetBrowser().GetTitle();
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(frame->GetPaneText(CMainFrame::kPaneSites), "No Sites");
+    EXPECT_EQ(frame->GetPaneText(CMainFrame::kPaneMessage), "Ready");
+    test::PumpFor(500ms);
+    EXPECT_TRUE(test::SaveWindowPng(frame, "main_window"));
+
+    frame->Close(true);
+    ASSERT_TRUE(test::PumpUntil([&] { return m_app->GetMainFrame() == nullptr; }, 10s));
+    const std::string config = m_tree.read("Kestrix/Config/kestrix.config.xml");
+    EXPECT_NE(config.find("<CMainFrame "), std::string::npos);
+}
+
+TEST_F(Program, ASearchStartedFromCodeFillsTheLivePage) {
+    test::LoopbackServer server;
+    const std::string base = server.baseUrl();
+    std::string listing = "<html><body><ul>";
+    for (int i = 1; i <= 5; ++i) {
+        listing += "<li><a href=\"" + base + "/job/" + std::to_string(i) + ".html\">Job " +
+                   std::to_string(i) + " &amp; Co</a></li>\r\n";
+    }
+    server.respond("/jobs", {.body = listing + "</ul></body></html>"});
+    CSiteDatabase::Get().SetSource(std::make_shared<TextDatabase>(
+        "<kestrixweb><website link=\"loop\" friendlyname=\"Loop Jobs\"><url link=\"" + base +
+        "/jobs\" method=\"GET\"><parsing><rule start=\"&lt;a\" end=\"&lt;/a&gt;\" incstart=\"1\" "
+        "incend=\"1\" getlink=\"1\"/></parsing></url></website></kestrixweb>"));
+    m_tree.write("Kestrix/Config/kestrix.categories.xml",
+                 R"(<?xml version="1.0" encoding="UTF-8"?><config><categories>)"
+                 R"(<category name="Night Shift" id="night shift">)"
+                 R"(<site name="Loop Jobs" url="loop" file="" selected="1"/></category>)"
+                 R"(</categories></config>)");
+    TAttachedListener<SearchFor> searchFor;
+
+    CKestrixDoc* doc = m_app->GetDocument();
+    ASSERT_TRUE(doc->OnStartSearch());
+    browser::WebBrowser& page = m_app->GetMainFrame()->GetView()->GetBrowser();
+    const std::string list = "ulNight_Shift____Loop Jobs";
+    ASSERT_TRUE(test::PumpUntil(
+        [&] {
+            const std::string html = page.GetInnerHtml(list).value_or("");
+            return html.find("Job 5") != std::string::npos;
+        },
+        30s));
+    EXPECT_NE(m_app->GetMainFrame()->GetView()->GetCurrentUrl().find("results.html"),
+              std::string::npos);
+    const std::string html = page.GetInnerHtml(list).value_or("");
+    EXPECT_NE(html.find("<li><a target=\"_kestrix\" href=\"" + base + "/job/1.html\">"),
+              std::string::npos);
+    EXPECT_NE(html.find(">Job 1 &amp; Co</a>"), std::string::npos) << html;
+    EXPECT_EQ(page.GetInnerText("spanNight_ShiftItemsCountIn").value_or(""), "5");
+    EXPECT_EQ(page.GetInnerText("spanSiteResultsCountNight_Shift____Loop Jobs").value_or(""), "5");
+    ASSERT_TRUE(test::PumpUntil([&] { return !doc->IsSearching(); }, 30s));
+    // The site database's request and the site's.
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return m_app->GetMainFrame()->GetPaneText(CMainFrame::kPaneProgress) == "2 of 2"; },
+        10s));
+    CSiteDatabase::Get().SetSource(nullptr);
+}
+
+} // namespace
+} // namespace kestrix
