@@ -1,4 +1,6 @@
 #include "app/frame/CMainFrame.h"
+#include "app/frame/CFrameOptionsHost.h"
+#include "app/options/CGuiOprtionsStatesPanel.h"
 
 #include "app/frame/CStatusTexts.h"
 #include "app/main/CKestrixApp.h"
@@ -67,12 +69,12 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_view = new CKestrixView(m_client, *this);
     row->Add(m_view, 1, wxEXPAND);
-    // The options work panel's place; its pages come with the panels.
+    // The options work panel at the right.
     m_options = new wxPanel(m_client, wxID_ANY, wxDefaultPosition, wxSize(kOptionsWidth, -1));
+    m_optionsHost = std::make_unique<CFrameOptionsHost>(app, doc, *this);
+    m_optionsPanel = new CGuiOprtionsStatesPanel(m_options, *m_optionsHost);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* caption = new wxStaticText(m_options, wxID_ANY, "Options");
-    caption->SetFont(caption->GetFont().Bold());
-    column->Add(caption, 0, wxALL, 6);
+    column->Add(m_optionsPanel, 1, wxEXPAND);
     m_options->SetSizer(column);
     row->Add(m_options, 0, wxEXPAND);
     m_client->SetSizer(row);
@@ -108,6 +110,10 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
 
 CMainFrame::~CMainFrame() {
     Unregister();
+    // Child windows go after the members; the options panel must go before its host.
+    delete m_options;
+    m_options = nullptr;
+    m_optionsPanel = nullptr;
     m_showTimer.Stop();
     if (m_results != nullptr) {
         m_results->CNotifier<CResultsProcessorEvents>::Unregister(this);
@@ -310,6 +316,7 @@ void CMainFrame::OpenDocumentPath(const std::string& path) {
 void CMainFrame::ShowOptionsPage(int page) {
     m_optionsPage = page;
     m_options->Show(true);
+    m_optionsPanel->SelectPage(page);
     m_client->Layout();
 }
 

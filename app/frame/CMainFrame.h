@@ -16,6 +16,8 @@ class wxToolBar;
 
 namespace kestrix {
 
+class CFrameOptionsHost;
+class CGuiOprtionsStatesPanel;
 class CKestrixApp;
 class CKestrixDoc;
 class CDlgHiddenBrowser;
@@ -105,6 +107,7 @@ public:
     CKestrixView* GetView() const { return m_view; }
     CLiveResultsPage& GetLivePage() const { return *m_livePage; }
     wxPanel* GetOptionsPanel() const { return m_options; }
+    CGuiOprtionsStatesPanel* GetOptionsWorkPanel() const { return m_optionsPanel; }
     void ShowOptionsPage(int page);
     // The external-browser launcher, made on first use; owned by the frame.
     CDlgHiddenBrowser& GetHiddenBrowser();
@@ -146,6 +149,9 @@ private:
     wxToolBar* m_toolBar = nullptr;
     wxPanel* m_client = nullptr;
     wxPanel* m_options = nullptr;
+    // The panel uses the host: the destructor destroys the panel's window first.
+    std::unique_ptr<CFrameOptionsHost> m_optionsHost;
+    CGuiOprtionsStatesPanel* m_optionsPanel = nullptr;
     int m_optionsPage = 0;
     std::unique_ptr<CLiveResultsPage> m_livePage;
     CKestrixView* m_view = nullptr;
