@@ -3,6 +3,7 @@
 #include "app/options/CDlgICategoriesPanel2.h"
 #include "app/options/CDlgIStates.h"
 #include "app/options/CGuiOprtionsStatesPanel.h"
+#include "app/options/CGuiPostDateRadio.h"
 #include "app/options/CPanelCategories.h"
 #include "app/options/CStatesPanel.h"
 #include "app/options/CWebListCtrl.h"
@@ -249,6 +250,49 @@ TEST_F(OptionsPanelTest, AFailedSaveIsReportedToTheUser) {
     ShowTab(m_panel->GetCategoriesTabs(), 1);
     ASSERT_EQ(m_host.errors.size(), 1U);
     EXPECT_NE(m_host.errors[0].find("could not be saved"), std::string::npos);
+}
+
+TEST_F(OptionsPanelTest, AReloadDropsTheControlsOfRemovedEntriesAndEveryRadioCounts) {
+    CDlgIStates* states = m_panel->GetStatesPanel();
+    ASSERT_TRUE(PumpUntil([&] { return states->GetPanel()->FindBox(3002) != nullptr; }, 5s));
+    std::string options;
+    for (int i = 0; i < 8; ++i) {
+        options += "<option name=\"Period " + std::to_string(i) + "\" value=\"" +
+                   std::to_string(i) + "\" selected=\"0\"/>";
+    }
+    m_host.m_dir.write("Config/kestrix.config.xml",
+                       "<?xml version=\"1.0\"?><config><postingDates>" + options +
+                           "</postingDates><states>"
+                           "<state name=\"All States\" abbrev=\"ALL\" selected=\"0\" create=\"0\"/>"
+                           "<state name=\"Alabama\" abbrev=\"AL\" selected=\"1\"/>"
+                           "</states></config>");
+    states->OnConfigChanged(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return states->FindRadio(4008) != nullptr; }, 5s));
+    EXPECT_EQ(states->GetPanel()->FindBox(3002), nullptr);
+    ASSERT_NE(states->GetPanel()->FindBox(3001), nullptr);
+    EXPECT_TRUE(states->GetPanel()->FindBox(3001)->GetValue());
+    EXPECT_EQ(m_host.statesCounts.back(), 1);
+    // No option selected: the last one is chosen; the eighth counts like the first.
+    EXPECT_TRUE(states->FindRadio(4008)->GetValue());
+    const int before = m_host.selectionRefreshes;
+    states->OnRadioClicked(4008);
+    states->OnRadioClicked(4001);
+    EXPECT_EQ(m_host.selectionRefreshes, before + 2);
+}
+
+TEST_F(OptionsPanelTest, ANarrowPanelStillLaysOut) {
+    for (const int width : {0, 1, 12}) {
+        m_frame->SetClientSize(width, 300);
+        m_frame->Layout();
+        PumpFor(50ms);
+        for (wxWindow* tab : {static_cast<wxWindow*>(m_panel->GetCategoriesPanel()),
+                              static_cast<wxWindow*>(m_panel->GetAllSitesPanel()),
+                              static_cast<wxWindow*>(m_panel->GetStatesPanel())}) {
+            tab->SetSize(0, 0, width, 300);
+            PumpFor(20ms);
+            EXPECT_GE(tab->GetSize().x, 0);
+        }
+    }
 }
 
 } // namespace

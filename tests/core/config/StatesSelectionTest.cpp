@@ -180,6 +180,22 @@ TEST_F(StatesSelectionTest, SaveWritesTicksByNameAndKeepsTheOtherAttributes) {
     EXPECT_EQ(m_dir.read("Config/kestrix.config.xml"), before);
 }
 
+TEST_F(StatesSelectionTest, StateIdsStopBeforeTheOptionIds) {
+    std::string states = "<state name=\"All States\" selected=\"1\" create=\"0\"/>";
+    for (int i = 1; i <= 1002; ++i) {
+        states += "<state name=\"S" + std::to_string(i) + "\" selected=\"0\"/>";
+    }
+    m_dir.write("Config/kestrix.config.xml",
+                "<?xml version=\"1.0\"?><config><postingDates><option name=\"All\" value=\"0\"/>"
+                "</postingDates><states>" +
+                    states + "</states></config>");
+    ASSERT_TRUE(m_model.Apply(CStatesSelection::Read(m_path)));
+    EXPECT_EQ(m_model.GetStates().size(), 1000U);
+    EXPECT_EQ(m_model.GetStates().back().id, 4000);
+    EXPECT_EQ(m_model.GetStates().back().name, "S1000");
+    EXPECT_EQ(m_model.GetOptions().front().id, 4001);
+}
+
 TEST_F(StatesSelectionTest, AFileThatCannotBeReadChangesNothingAndASaveFails) {
     Load(0, 1, 1);
     EXPECT_FALSE(m_model.Apply(CStatesSelection::Read((m_dir.path() / "none.xml").string())));
