@@ -21,7 +21,8 @@ namespace kestrix {
 //   (So two threads must not each unregister, from inside a callback, the
 //   listener the other one is inside: they would wait for each other.)
 //
-// A fan-out is either Fire, or the loop
+// A fan-out is either Fire (which takes the list's lock once per batch of
+// listeners), or the loop
 //     int position = 0; T* listener = nullptr;
 //     while (GetNext(position, listener)) { try { listener->OnX(...); } catch (...) {} }
 // run until GetNext answers false. The position is opaque (start it at 0). A
@@ -52,11 +53,10 @@ public:
         if (!IsEnabled()) {
             return;
         }
-        int position = 0;
-        T* listener = nullptr;
-        while (GetNext(position, listener)) {
+        FanOut fanOut(*this);
+        while (void* key = fanOut.Next()) {
             try {
-                call(listener);
+                call(static_cast<T*>(key));
             } catch (CException* e) {
                 e->Delete();
             } catch (...) {

@@ -16,6 +16,7 @@ namespace kestrix {
 
 class CMapAnnouncements;
 class CSiteDocument;
+class CSiteIndex;
 class IJobSearchInfo;
 
 namespace inet {
@@ -52,6 +53,8 @@ public:
     // The site database, shared read-only by the engines of a search (maps are looked up
     // in it); none when it could not be loaded.
     std::shared_ptr<const CSiteDocument> siteDatabase;
+    // Its index, made once per search; none: each engine indexes it for itself.
+    std::shared_ptr<const CSiteIndex> siteDatabaseIndex;
     // The mapped websites already announced in this search; none: announce every one.
     std::shared_ptr<CMapAnnouncements> announcedMaps;
     bool ntFamily = true;

@@ -1,8 +1,9 @@
 #include "core/engine/CPageDecoder.h"
 
 #include "core/engine/CTextTools.h"
+#include "platform/text/Utf8.h"
+#include "platform/text/Windows1252.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <iconv.h>
@@ -23,24 +24,6 @@ struct IconvCloser {
     }
 };
 using IconvPtr = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-constexpr std::array<std::uint16_t, 32> kWindows1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool IsWindows1252Label(std::string_view charset) {
     // Browsers read these labels as Windows-1252, a superset of Latin-1 and ASCII.
@@ -71,21 +54,61 @@ std::string ReadCharsetValue(std::string_view text, std::size_t pos) {
     return CTextTools::LowerAscii(text.substr(pos, end - pos));
 }
 
-// The page decoded as `charset`, when that works.
-std::optional<std::string> Decode(std::string_view bytes, const std::string& charset) {
+// Whether the bytes decode as `charset`; then `text` views them in UTF-8: the bytes
+// themselves when they are UTF-8 already (checked where they lie), else `converted`.
+bool Decode(std::string_view bytes, const std::string& charset, std::string& converted,
+            std::string_view& text) {
     if (charset.empty()) {
-        return std::nullopt;
+        return false;
     }
     if (IsUtf8Label(charset)) {
-        if (CPageDecoder::IsValidUtf8(bytes)) {
-            return std::string(bytes);
+        if (!text::IsValidUtf8(bytes)) {
+            return false;
         }
-        return std::nullopt;
+        text = bytes;
+        return true;
     }
     if (IsWindows1252Label(charset)) {
-        return CPageDecoder::FromWindows1252(bytes);
+        converted = text::Windows1252ToUtf8(bytes);
+    } else if (std::optional<std::string> done = CPageDecoder::Convert(bytes, charset)) {
+        converted = std::move(*done);
+    } else {
+        return false;
     }
-    return CPageDecoder::Convert(bytes, charset);
+    text = converted;
+    return true;
+}
+
+// ToUtf8, as a view of the bytes or of `converted`.
+std::string_view Utf8Of(std::string_view bytes, std::string_view contentType,
+                        std::string& converted) {
+    std::string_view text;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        if (Decode(bytes.substr(3), "utf-8", converted, text)) {
+            return text;
+        }
+        converted = text::Windows1252ToUtf8(bytes.substr(3));
+        return converted;
+    }
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+        const std::string charset = bytes[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE";
+        if (Decode(bytes.substr(2), charset, converted, text)) {
+            return text;
+        }
+    }
+    if (Decode(bytes, CPageDecoder::CharsetFromContentType(contentType), converted, text)) {
+        return text;
+    }
+    std::string meta = CPageDecoder::CharsetFromMeta(bytes);
+    // A page that reached us as 8-bit text cannot be UTF-16, whatever it says.
+    if (meta.rfind("utf-16", 0) == 0) {
+        meta = "utf-8";
+    }
+    if (Decode(bytes, meta, converted, text) || Decode(bytes, "utf-8", converted, text)) {
+        return text;
+    }
+    converted = text::Windows1252ToUtf8(bytes);
+    return converted;
 }
 
 } // namespace
@@ -125,64 +148,6 @@ std::string CPageDecoder::CharsetFromMeta(std::string_view bytes) {
     return {};
 }
 
-bool CPageDecoder::IsValidUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        std::uint32_t code = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > n) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-std::string CPageDecoder::FromWindows1252(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else if (c < 0xA0) {
-            AppendUtf8(out, kWindows1252High[c - 0x80]);
-        } else {
-            AppendUtf8(out, c);
-        }
-    }
-    return out;
-}
-
 std::optional<std::string> CPageDecoder::Convert(std::string_view bytes,
                                                  const std::string& charset) {
     IconvPtr handle(iconv_open("UTF-8", charset.c_str()));
@@ -219,33 +184,22 @@ std::optional<std::string> CPageDecoder::Convert(std::string_view bytes,
 }
 
 std::string CPageDecoder::ToUtf8(std::string_view bytes, std::string_view contentType) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        if (std::optional<std::string> text = Decode(bytes.substr(3), "utf-8")) {
-            return *text;
-        }
-        return FromWindows1252(bytes.substr(3));
+    std::string converted;
+    const std::string_view text = Utf8Of(bytes, contentType, converted);
+    if (text.data() == converted.data()) {
+        return converted;
     }
-    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
-        const std::string charset = bytes[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE";
-        if (std::optional<std::string> text = Convert(bytes.substr(2), charset)) {
-            return *text;
-        }
+    return std::string(text);
+}
+
+std::string CPageDecoder::PageText(std::string_view bytes, std::string_view contentType) {
+    std::string converted;
+    const std::string_view text = Utf8Of(bytes, contentType, converted);
+    if (text.data() == converted.data()) {
+        CTextTools::RemoveLineBreaksAndTabs(converted);
+        return converted;
     }
-    if (std::optional<std::string> text = Decode(bytes, CharsetFromContentType(contentType))) {
-        return *text;
-    }
-    std::string meta = CharsetFromMeta(bytes);
-    // A page that reached us as 8-bit text cannot be UTF-16, whatever it says.
-    if (meta.rfind("utf-16", 0) == 0) {
-        meta = "utf-8";
-    }
-    if (std::optional<std::string> text = Decode(bytes, meta)) {
-        return *text;
-    }
-    if (IsValidUtf8(bytes)) {
-        return std::string(bytes);
-    }
-    return FromWindows1252(bytes);
+    return CTextTools::WithoutLineBreaksAndTabs(text);
 }
 
 } // namespace kestrix

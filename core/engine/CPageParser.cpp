@@ -312,9 +312,12 @@ bool CPageParser::CheckContains(const _tagParseRule& rule, _tagPageContext& cont
             m_builder.GetAliasValue(alias, what);
         }
         const std::string& original = FieldOf(result, filter.field);
-        std::string field = original;
+        // A folded copy only when case is ignored.
+        std::string folded;
+        std::string_view field = original;
         if (filter.noCase) {
-            CTextTools::ToLowerAscii(field);
+            folded = CTextTools::LowerAscii(original);
+            field = folded;
             CTextTools::ToLowerAscii(what);
         }
         bool ok = false;
@@ -329,11 +332,11 @@ bool CPageParser::CheckContains(const _tagParseRule& rule, _tagPageContext& cont
                 if (word.empty()) {
                     continue; // two blanks in a row leave no word to look for
                 }
-                const bool found = field.find(word) != std::string::npos;
+                const bool found = field.find(word) != std::string_view::npos;
                 ok = all ? (ok && found) : (ok || found);
             }
         } else {
-            ok = field.find(what) != std::string::npos;
+            ok = what.empty() || field.find(what) != std::string_view::npos;
         }
         if (filter.minLength != 0 || filter.maxLength != 0) {
             const auto length = static_cast<long long>(CTextTools::CountCharacters(original));

@@ -6,6 +6,7 @@
 #include "core/engine/IEngineHost.h"
 #include "core/engine/UrlInfo.h"
 #include "core/site/CSiteDocument.h"
+#include "core/site/CSiteIndex.h"
 #include "core/site/CSiteUrl.h"
 #include "core/site/CSiteWebsite.h"
 #include "interfaces/IJobSearchInfo.h"
@@ -258,47 +259,22 @@ void CRequestBuilder::SplitKeywordRequests(const CSiteUrl& url, const _tagUrlInf
     }
 }
 
-const CRequestBuilder::MapIndex& CRequestBuilder::IndexOf(const CSiteDocument& document) {
-    for (const MapIndex& index : m_mapIndexes) {
-        if (index.document == document.Document()) {
-            return index;
+const CSiteIndex& CRequestBuilder::IndexOf(const CSiteDocument& document) {
+    if (m_state.siteDatabaseIndex && m_state.siteDatabaseIndex->Document() == document.Document()) {
+        return *m_state.siteDatabaseIndex;
+    }
+    for (const std::shared_ptr<const CSiteIndex>& index : m_indexes) {
+        if (index->Document() == document.Document()) {
+            return *index;
         }
     }
-    MapIndex index;
-    index.document = document.Document();
-    // Every `map` at any depth, in document order; a walk rather than a selection, so
-    // that a document shared by several engines is only read.
-    std::vector<xml::XmlNode> stack;
-    if (xml::XmlNode root = document.Document().root()) {
-        stack.push_back(root);
-    }
-    while (!stack.empty()) {
-        const xml::XmlNode node = stack.back();
-        stack.pop_back();
-        if (node.name() == "map") {
-            const xml::XmlNode parent = node.parent();
-            index.maps[node.attribute("link")].emplace_back(parent.attribute("link"),
-                                                            parent.attribute("friendlyname"));
-        }
-        std::vector<xml::XmlNode> children;
-        for (xml::XmlNode child = node.firstChild(); child; child = child.nextSibling()) {
-            if (child.isElement()) {
-                children.push_back(child);
-            }
-        }
-        stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-    m_mapIndexes.push_back(std::move(index));
-    return m_mapIndexes.back();
+    m_indexes.push_back(std::make_shared<const CSiteIndex>(document));
+    return *m_indexes.back();
 }
 
-void CRequestBuilder::CollectMapped(const MapIndex& index, const std::string& key,
+void CRequestBuilder::CollectMapped(const CSiteIndex& index, const std::string& key,
                                     _tagUrlInfo& info, std::vector<std::string>& visited) {
-    const auto found = index.maps.find(key);
-    if (found == index.maps.end()) {
-        return;
-    }
-    for (const auto& [link, name] : found->second) {
+    for (const auto& [link, name] : index.MappingTo(key)) {
         if (std::find(visited.begin(), visited.end(), link) != visited.end()) {
             continue;
         }

@@ -3,6 +3,7 @@
 #include "core/site/CSiteReplace.h"
 #include "platform/xml/XmlDocument.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -12,6 +13,7 @@ namespace kestrix {
 
 class CEngineState;
 class CSiteDocument;
+class CSiteIndex;
 class CSiteUrl;
 class IEngineHost;
 struct _tagUrlInfo;
@@ -63,22 +65,17 @@ public:
     static std::string RootOf(const std::string& url);
 
 private:
-    struct MapIndex {
-        xml::XmlDocument document;
-        // link of a map target -> (link, friendly name) of every website mapping to it,
-        // in document order
-        std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> maps;
-    };
-
-    const MapIndex& IndexOf(const CSiteDocument& document);
-    void CollectMapped(const MapIndex& index, const std::string& key, _tagUrlInfo& info,
+    // The index of a document: the search's one for its site database, else one made
+    // here and kept for the engine's later requests.
+    const CSiteIndex& IndexOf(const CSiteDocument& document);
+    void CollectMapped(const CSiteIndex& index, const std::string& key, _tagUrlInfo& info,
                        std::vector<std::string>& visited);
     bool IsResolving(const std::string& name) const;
 
     CEngineState& m_state;
     IEngineHost& m_host;
     std::vector<std::string> m_resolving;
-    std::vector<MapIndex> m_mapIndexes;
+    std::vector<std::shared_ptr<const CSiteIndex>> m_indexes;
     std::unordered_map<std::string, bool> m_selected;
 };
 

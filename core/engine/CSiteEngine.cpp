@@ -169,10 +169,12 @@ void CSiteEngine::ProcessHead(const CSiteUrl& url, inet::Session* session, _tagU
         std::string text;
         const std::uint8_t* data = nullptr;
         std::uint32_t size = 0;
-        if (buffer.GetData(data, size)) {
-            text = CPageDecoder::ToUtf8(std::string_view(reinterpret_cast<const char*>(data), size),
-                                        reader ? reader->GetContentType() : std::string());
-            CTextTools::RemoveLineBreaksAndTabs(text);
+        if (buffer.GetData(data, size) && size > 0) {
+            // One copy of the page as received, shared by every record made from it.
+            context.page =
+                std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
+            text = CPageDecoder::PageText(*context.page,
+                                          reader ? reader->GetContentType() : std::string());
         }
         context.text = text;
 

@@ -3,14 +3,83 @@
 #include "platform/text/AsciiText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestrix {
 
 namespace {
+
 constexpr bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+std::uint64_t Load(const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+bool IsBreak(char c) {
+    return c == '\r' || c == '\n' || c == '\t';
+}
+
+// The first tab, line feed or carriage return at or after `pos`, or the end; sixteen
+// bytes at a time where the processor offers it, else a word at a time.
+std::size_t NextBreak(const char* data, std::size_t pos, std::size_t size) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; pos + 16 <= size; pos += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                         _mm_cmpeq_epi8(block, tab));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0) {
+            return pos + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+    }
+#else
+    // A word without a byte below 0x0E holds none of them.
+    while (pos + 8 <= size) {
+        const std::uint64_t word = Load(data + pos);
+        if (((word - kOnes * 0x0E) & ~word & (kOnes * 0x80)) != 0) {
+            break;
+        }
+        pos += 8;
+    }
+#endif
+    while (pos < size && !IsBreak(data[pos])) {
+        ++pos;
+    }
+    return pos;
+}
+
+// Hands `emit` every run of the text between tabs, line feeds and carriage returns,
+// in order.
+template <class Emit> void ForEachRunWithoutBreaks(std::string_view text, Emit&& emit) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t read = 0;
+    while (read < size) {
+        const std::size_t run = NextBreak(data, read, size);
+        if (run > read) {
+            emit(read, run - read);
+        }
+        read = run;
+        while (read < size && IsBreak(data[read])) {
+            ++read;
+        }
+    }
+}
+
 } // namespace
 
 std::size_t CTextTools::ReplaceAll(std::string& text, std::string_view what,
@@ -126,13 +195,43 @@ std::vector<std::string> CTextTools::Split(std::string_view text, std::string_vi
 }
 
 std::size_t CTextTools::CountCharacters(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    const auto continues = [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    };
+    std::size_t continuing = 0;
+    std::size_t pos = 0;
+    for (; pos + 8 <= text.size(); pos += 8) {
+        // Continuation bytes are 10xxxxxx: the top bit set, the next one clear. One bit
+        // per such byte, summed across the word by a multiplication.
+        const std::uint64_t word = Load(text.data() + pos);
+        const std::uint64_t marks = ((word & ~(word << 1)) >> 7) & kOnes;
+        continuing += static_cast<std::size_t>((marks * kOnes) >> 56);
+    }
+    continuing += static_cast<std::size_t>(
+        std::count_if(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), continues));
+    return text.size() - continuing;
 }
 
 void CTextTools::RemoveLineBreaksAndTabs(std::string& text) {
-    std::erase_if(text, [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
+    std::size_t written = 0;
+    ForEachRunWithoutBreaks(text, [&](std::size_t from, std::size_t length) {
+        if (written != from) {
+            std::memmove(text.data() + written, text.data() + from, length);
+        }
+        written += length;
+    });
+    text.resize(written);
+}
+
+std::string CTextTools::WithoutLineBreaksAndTabs(std::string_view text) {
+    std::string out(text.size(), '\0');
+    std::size_t written = 0;
+    ForEachRunWithoutBreaks(text, [&](std::size_t from, std::size_t length) {
+        std::memcpy(out.data() + written, text.data() + from, length);
+        written += length;
+    });
+    out.resize(written);
+    return out;
 }
 
 } // namespace kestrix

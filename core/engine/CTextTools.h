@@ -36,8 +36,10 @@ public:
     // Number of characters of a UTF-8 text (bytes that do not continue a sequence).
     static std::size_t CountCharacters(std::string_view text);
 
-    // Every carriage return, line feed and tab removed, nothing put in their place.
+    // Every carriage return, line feed and tab removed, nothing put in their place. One
+    // pass that skips a word at a time where none of them is.
     static void RemoveLineBreaksAndTabs(std::string& text);
+    static std::string WithoutLineBreaksAndTabs(std::string_view text);
 };
 
 } // namespace kestrix

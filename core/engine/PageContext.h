@@ -4,6 +4,8 @@
 #include "platform/xml/XmlNode.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace kestrix {
@@ -25,6 +27,9 @@ struct _tagPageContext {
     inet::Session* session = nullptr;   // the Internet session in use
     _tagUrlInfo* request = nullptr;     // the request being parsed (head of the queue)
     CBytesStream* pageBuffer = nullptr; // the page as received
+    // The same bytes as one immutable text, shared by every record made from the page;
+    // null when nothing was received.
+    std::shared_ptr<const std::string> page;
     std::string_view text;              // what is still to be parsed at this level
     ComPtr<IJobSearchInfo> criteria;    // one reference held
     std::uint32_t tickCount = 0;        // system tick count when the context was made

@@ -5,6 +5,7 @@
 #include "interfaces/IJobSearchInfo.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/AsciiText.h"
+#include "platform/text/Utf8.h"
 
 #include <utility>
 
@@ -36,52 +37,6 @@ void Set(const xml::XmlNode& element, std::string_view name, std::string_view va
     element.setAttribute(name, CResultsDocument::XmlSafe(value));
 }
 
-bool XmlAllows(char32_t code) {
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
-
-// The length of the well-formed UTF-8 sequence at `i` and its code point, or 0.
-std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& code) {
-    const auto byte = [&](std::size_t k) {
-        return static_cast<unsigned char>(text[k]);
-    };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code = lead & 0x1F;
-        min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code = lead & 0x0F;
-        min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
-
 } // namespace
 
 std::string CResultsDocument::XmlSafe(std::string_view text) {
@@ -89,17 +44,16 @@ std::string CResultsDocument::XmlSafe(std::string_view text) {
     safe.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        char32_t code = 0;
-        const std::size_t length = DecodeOne(text, i, code);
-        if (length == 0) {
+        const std::size_t start = i;
+        const char32_t code = text::DecodeUtf8(text, i);
+        if (code == text::kNotUtf8) {
             safe += "\xEF\xBF\xBD";
             ++i;
             continue;
         }
-        if (XmlAllows(code)) {
-            safe.append(text.substr(i, length));
+        if (text::IsXmlChar(code)) {
+            safe.append(text.substr(start, i - start));
         }
-        i += length;
     }
     return safe;
 }

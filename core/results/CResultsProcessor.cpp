@@ -10,7 +10,6 @@
 #include "core/results/CResultsDocument.h"
 #include "core/results/CResultsPacing.h"
 #include "core/results/CResultsPageWriter.h"
-#include "core/results/CSharedPageText.h"
 #include "core/results/ResultsProcessorMessages.h"
 #include "core/search/CSearchRequest.h"
 #include "core/search/_tagSiteMessage.h"
@@ -263,7 +262,7 @@ void CResultsProcessor::Complete(std::uint64_t generation, bool byFinish) {
 
 std::unique_ptr<_tagSiteMessage> CResultsProcessor::MakeRecord(_tagPageContext* context) {
     auto record = std::make_unique<_tagSiteMessage>();
-    record->page = CSharedPageText::Get(context->pageBuffer);
+    record->page = context->page;
     if (context->request != nullptr) {
         record->request = *context->request;
     }
@@ -288,8 +287,6 @@ void CResultsProcessor::OnPageParsed(CUrlProcessor* /*processor*/, _tagPageConte
     if (const std::uint64_t generation = GenerationOf(context->criteria.get())) {
         Post(kResultsMsgPageParsed, generation, win::MakePayload<RecordPtr>(MakeRecord(context)));
     }
-    // The page is done: this thread need not keep it for further records.
-    CSharedPageText::Forget();
 }
 
 void CResultsProcessor::OnSearchResultFound(CUrlProcessor* /*processor*/, _tagPageContext* context,

@@ -4,6 +4,7 @@
 #include "core/engine/CMapAnnouncements.h"
 #include "core/files/FileMask.h"
 #include "core/site/CSiteElement.h"
+#include "core/site/CSiteIndex.h"
 #include "core/xml/CXmlTools.h"
 #include "interfaces/IJobSearchInfo.h"
 #include "platform/xml/XmlDocument.h"
@@ -79,6 +80,14 @@ void CSearchContext::Stop() {
 bool CSearchContext::WaitForStop(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lk(m_stopLock);
     return m_stopSignal.wait_for(lk, timeout, [&] { return IsStopped(); });
+}
+
+std::shared_ptr<const CSiteIndex> CSearchContext::GetDatabaseIndex(const CSiteDocument& database) {
+    std::lock_guard<std::mutex> lk(m_indexLock);
+    if (!m_databaseIndex || !(m_databaseIndex->Document() == database.Document())) {
+        m_databaseIndex = std::make_shared<const CSiteIndex>(database);
+    }
+    return m_databaseIndex;
 }
 
 } // namespace kestrix

@@ -15,6 +15,8 @@
 namespace kestrix {
 
 class CMapAnnouncements;
+class CSiteDocument;
+class CSiteIndex;
 class IJobSearchInfo;
 
 // What the requests of one search share with each other and with the document: the
@@ -55,6 +57,10 @@ public:
     // The mapped websites announced in this search.
     const std::shared_ptr<CMapAnnouncements>& GetMapAnnouncements() const { return m_maps; }
 
+    // The index of the site database, made at the first request of the search that asks
+    // for it (again only when the database is another one), shared by all the others.
+    std::shared_ptr<const CSiteIndex> GetDatabaseIndex(const CSiteDocument& database);
+
     // The search was stopped; wakes WaitForStop.
     void Stop();
     bool IsStopped() const { return m_stopped.load(std::memory_order_acquire); }
@@ -91,6 +97,8 @@ private:
     const std::string m_sitesFolder;
     ComPtr<IJobSearchInfo> m_criteria;
     std::shared_ptr<CMapAnnouncements> m_maps;
+    std::mutex m_indexLock;
+    std::shared_ptr<const CSiteIndex> m_databaseIndex;
 
     std::mutex m_selectionLock; // the categories file is loaded, read and released under it
     bool m_selectionLoaded = false;

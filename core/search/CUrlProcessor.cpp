@@ -5,6 +5,7 @@
 #include "core/search/CSearchContext.h"
 #include "core/search/CSiteDatabase.h"
 #include "core/site/CSiteDocument.h"
+#include "core/site/CSiteIndex.h"
 #include "core/site/CSiteWebsite.h"
 #include "interfaces/IJobSearchInfo.h"
 
@@ -103,7 +104,14 @@ void CUrlProcessor::EnumerateWebsites(const CSiteDocument& document) {
         CXmlConfigProcessor::EnumerateWebsites(document);
         return;
     }
-    if (const std::optional<CSiteWebsite> website = document.FindWebsite(m_websiteLink)) {
+    // The site database is indexed once per search; a site file is read by this
+    // request alone.
+    const std::shared_ptr<const CSiteDocument> database = CSiteDatabase::Get().GetShared();
+    const std::optional<CSiteWebsite> website =
+        m_context && database && database->Document() == document.Document()
+            ? m_context->GetDatabaseIndex(*database)->FindWebsite(m_websiteLink)
+            : document.FindWebsite(m_websiteLink);
+    if (website) {
         ProcessWebsite(*website);
     }
 }
@@ -112,6 +120,9 @@ void CUrlProcessor::ProcessWebsite(const CSiteWebsite& website) {
     CEngineState& state = m_engine.State();
     if (!state.siteDatabase) {
         state.siteDatabase = CSiteDatabase::Get().GetShared();
+        if (m_context && state.siteDatabase) {
+            state.siteDatabaseIndex = m_context->GetDatabaseIndex(*state.siteDatabase);
+        }
     }
     if (stopRequested.load()) {
         m_engine.Stop();

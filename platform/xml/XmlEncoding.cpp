@@ -1,5 +1,6 @@
 #include "platform/xml/XmlEncoding.h"
 
+#include "platform/text/Utf8.h"
 #include "platform/xml/XmlHandles.h"
 
 #include <string>
@@ -8,56 +9,6 @@ namespace kestrix::xml::detail {
 
 namespace {
 
-// Decodes one UTF-8 sequence at `pos`; answers the code point or -1 when malformed.
-long decodeOne(std::string_view bytes, std::size_t& pos) {
-    const auto byte = [&](std::size_t i) {
-        return static_cast<unsigned char>(bytes[i]);
-    };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    std::size_t length = 0;
-    long code = 0;
-    long minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code = lead & 0x1F;
-        minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code = lead & 0x0F;
-        minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return -1;
-    }
-    if (pos + length > bytes.size()) {
-        return -1;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = byte(pos + i);
-        if ((next & 0xC0) != 0x80) {
-            return -1;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return -1;
-    }
-    pos += length;
-    return code;
-}
-
-bool isXmlChar(long code) {
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
-
 bool startsWith(std::string_view bytes, std::string_view prefix) {
     return bytes.substr(0, prefix.size()) == prefix;
 }
@@ -65,23 +16,11 @@ bool startsWith(std::string_view bytes, std::string_view prefix) {
 } // namespace
 
 bool XmlEncoding::isValidUtf8(std::string_view bytes) {
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        if (decodeOne(bytes, pos) < 0) {
-            return false;
-        }
-    }
-    return true;
+    return text::IsValidUtf8(bytes);
 }
 
 bool XmlEncoding::isXmlText(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        if (!isXmlChar(decodeOne(text, pos))) {
-            return false;
-        }
-    }
-    return true;
+    return text::IsXmlText(text);
 }
 
 bool XmlEncoding::isName(std::string_view name) {

@@ -1,6 +1,7 @@
 #include "platform/win/registry/RegistryFile.h"
 
 #include "platform/fs/WriteFileAtomically.h"
+#include "platform/text/Utf8.h"
 #include "platform/xml/XmlEntityRefusal.h"
 #include "platform/xml/XmlTreeHandles.h"
 
@@ -78,41 +79,6 @@ private:
     void* m_context;
 };
 
-// True when the text can be an XML attribute as it is: valid UTF-8 without the
-// control characters XML cannot carry.
-bool FitsXml(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-                return false;
-            }
-            ++i;
-            continue;
-        }
-        std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-        if (length == 0 || c > 0xF4 || i + length > text.size()) {
-            return false;
-        }
-        std::uint32_t code = c & (0xFF >> (length + 1));
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-        if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
-            code == 0xFFFF) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 std::string ToHex(std::string_view bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string hex;
@@ -143,7 +109,8 @@ bool FromHex(std::string_view hex, std::string& bytes) {
 
 // Writes `text` as attribute `name`, or as `name-hex` when XML cannot carry it.
 void PutText(xmlNode* node, std::string_view name, std::string_view text) {
-    if (FitsXml(text)) {
+    // Valid UTF-8 without the control characters XML cannot carry is stored as it is.
+    if (text::IsXmlText(text)) {
         xmlNewProp(node, X(name), X(std::string(text)));
     } else {
         std::string hexName = std::string(name) + "-hex";

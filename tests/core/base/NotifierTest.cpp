@@ -183,6 +183,36 @@ TEST(Notifier, FanOutSurvivesChangesMadeByListeners) {
     }
 }
 
+// A fan-out over a long list reads it in pieces: changes made during the fan-out
+// far ahead of it, behind it and at its end are seen as in a short list.
+TEST(Notifier, LongListFanOutSeesChangesAheadAndBehind) {
+    PingList list;
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Named>> ls;
+    for (int i = 0; i < 600; ++i) {
+        ls.push_back(std::make_unique<Named>(std::to_string(i), &log));
+        list.Register(ls.back().get());
+    }
+    Named late("late", &log);
+    ls[300]->action = [&] {
+        list.Unregister(ls[5].get());   // already reached
+        list.Unregister(ls[301].get()); // next
+        list.Unregister(ls[550].get()); // pieces ahead
+        list.Register(&late);
+    };
+    Ping(list);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 600; ++i) {
+        if (i != 301 && i != 550) {
+            expected.push_back(std::to_string(i));
+        }
+    }
+    expected.push_back("late");
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(list.Unregister(&late), 597);
+    EXPECT_EQ(list.Unregister(ls[5].get()), -1);
+}
+
 // An entry whose marker is gone is dropped, and the others still get the event.
 TEST(Notifier, EntryWithoutMarkerIsDropped) {
     struct Damaged : Named {

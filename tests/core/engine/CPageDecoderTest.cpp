@@ -49,13 +49,30 @@ TEST(PageDecoder, ChoosesTheEncodingInOrder) {
     }
 }
 
-TEST(PageDecoder, Utf8Validation) {
-    EXPECT_TRUE(CPageDecoder::IsValidUtf8("plain"));
-    EXPECT_TRUE(CPageDecoder::IsValidUtf8("\xF0\x9F\x98\x80"));
-    EXPECT_FALSE(CPageDecoder::IsValidUtf8("\xC0\xAF"));         // overlong
-    EXPECT_FALSE(CPageDecoder::IsValidUtf8("\xED\xA0\x80"));     // surrogate
-    EXPECT_FALSE(CPageDecoder::IsValidUtf8("\xE2\x82"));         // cut short
-    EXPECT_FALSE(CPageDecoder::IsValidUtf8("\xF4\x90\x80\x80")); // past the last code point
+// The text the parser reads: decoded, without line breaks and tabs, on long pages
+// too (where the clean-up works a word at a time).
+TEST(PageDecoder, PageTextIsDecodedAndWithoutBreaks) {
+    const std::string filler(37, 'x');
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string contentType;
+        std::string expected;
+    } cases[] = {
+        {"UTF-8 as it is", "a\r\nb\tc\xC3\xA9", "", "abc\xC3\xA9"},
+        {"Windows-1252 converted, then cleaned", "caf\xE9\r\n" + filler + "\t!", "",
+         "caf\xC3\xA9" + filler + "!"},
+        {"declared charset", "\xE9\n", "text/html; charset=iso-8859-1", "\xC3\xA9"},
+        {"breaks at the ends and in a row", "\n\r\t" + filler + "\n\n" + filler + "\t", "",
+         filler + filler},
+        {"other control bytes stay", filler + "\x01\x0B\x0C\x0D" + filler, "",
+         filler + "\x01\x0B\x0C" + filler},
+        {"nothing to remove", filler + filler, "", filler + filler},
+        {"empty", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CPageDecoder::PageText(c.bytes, c.contentType), c.expected) << c.name;
+    }
 }
 
 TEST(PageDecoder, CharsetNames) {

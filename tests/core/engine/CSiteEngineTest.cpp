@@ -162,6 +162,9 @@ TEST(ProcessWebsite, PageTextIsUtf8WithoutLineBreaksOrTabs) {
     ASSERT_EQ(f.host.parsedTexts.size(), 1u);
     EXPECT_EQ(f.host.parsedTexts[0], "<a href=\"/1\">Caf\xC3\xA9"
                                      "Bar</a>");
+    // The page as received travels with the text, for the records made from it.
+    ASSERT_TRUE(f.host.parsedPages[0]);
+    EXPECT_EQ(*f.host.parsedPages[0], "<a href=\"/1\">\r\nCaf\xE9\tBar\n</a>");
     EXPECT_THAT(f.host.Texts(), ElementsAre("Caf\xC3\xA9"
                                             "Bar"));
 }

@@ -162,6 +162,11 @@ TEST(TextTools, FoldingKeepsOffsetsOfUtf8Text) {
     EXPECT_EQ(folded, "Ärzte gesucht in mÜnchen");
     EXPECT_EQ(folded.find("gesucht"), text.find("GESUCHT"));
     EXPECT_EQ(CTextTools::CountCharacters("Ärz"), 3u);
+    std::string longer;
+    for (int i = 0; i < 20; ++i) {
+        longer += "\xC3\xA9"; // counted a word at a time
+    }
+    EXPECT_EQ(CTextTools::CountCharacters(longer + "abc\xE2\x82\xAC\xF0\x9F\x98\x80"), 25u);
 }
 
 } // namespace

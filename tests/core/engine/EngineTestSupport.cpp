@@ -88,6 +88,7 @@ void RecordingHost::OnPageParsed(_tagPageContext* context) {
         parsedRequests.push_back(*context->request);
     }
     parsedTexts.emplace_back(context->text);
+    parsedPages.push_back(context->page);
 }
 
 void RecordingHost::OnSearchResultFound(_tagPageContext* context, _tagSearchResult* result,

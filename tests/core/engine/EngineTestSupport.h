@@ -133,6 +133,7 @@ public:
     std::vector<std::string> readingUrls;    // request addresses as OnReadingUrl saw them
     std::vector<_tagUrlInfo> parsedRequests; // requests as OnPageParsed saw them
     std::vector<std::string> parsedTexts;
+    std::vector<std::shared_ptr<const std::string>> parsedPages; // the pages as received
     int firstResults = 0;
 };
 

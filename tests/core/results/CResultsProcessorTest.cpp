@@ -127,6 +127,7 @@ struct Page {
         buffer.Append(text.data(), static_cast<std::uint32_t>(text.size()));
         context.request = &request;
         context.pageBuffer = &buffer;
+        context.page = std::make_shared<const std::string>(text);
         context.SetCriteria(criteria);
         context.tickCount = 4242;
     }

@@ -1,6 +1,8 @@
 #include "core/search/CSearchContext.h"
 
 #include "core/engine/CCloneFileWriter.h"
+#include "core/site/CSiteDocument.h"
+#include "core/site/CSiteIndex.h"
 #include "core/site/CSiteWebsite.h"
 #include "platform/xml/XmlDocument.h"
 #include "tests/support/TempDir.h"
@@ -126,6 +128,25 @@ TEST_F(SearchContextTest, StopWakesAWaiterAndEachClaimIsWonOnce) {
     EXPECT_TRUE(search.ClaimDone());
     EXPECT_FALSE(search.ClaimDone());
     EXPECT_EQ(search.GetGeneration(), 7u);
+}
+
+TEST_F(SearchContextTest, OneIndexOfTheDatabaseServesTheWholeSearch) {
+    const auto load = [](const char* text) {
+        xml::XmlDocument document;
+        EXPECT_TRUE(document.loadText(text));
+        return CSiteDocument(document);
+    };
+    const CSiteDocument database = load(
+        R"(<kestrixweb><website link="a" friendlyname="A"><map link="t"/></website></kestrixweb>)");
+    const auto first = search.GetDatabaseIndex(database);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(search.GetDatabaseIndex(database), first);
+    EXPECT_EQ(first->MappingTo("t").size(), 1u);
+    // Another database (fed in while the search runs) is indexed afresh.
+    const CSiteDocument other = load("<kestrixweb/>");
+    const auto second = search.GetDatabaseIndex(other);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->MappingTo("t").empty());
 }
 
 } // namespace

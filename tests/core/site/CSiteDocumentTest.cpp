@@ -1,5 +1,7 @@
 #include "core/site/CSiteDocument.h"
 
+#include "core/site/CSiteIndex.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -90,6 +92,25 @@ TEST(CSiteDocument, EnumerationTakesAnyDepthLookupOnlyTheRootsChildren) {
     xml::XmlDocument empty;
     EXPECT_TRUE(CSiteDocument(empty).Websites().empty());
     EXPECT_FALSE(CSiteDocument(empty).FindWebsite("http://jobs.example/"));
+}
+
+// The index answers every lookup as a walk of the document does.
+TEST(CSiteIndex, FindsTheWebsitesTheDocumentFinds) {
+    const CSiteDocument sites = load();
+    const CSiteIndex index(sites);
+    for (const char* link :
+         {"http://jobs.example/", "http://nested.example/", "http://deeper.example/",
+          "HTTP://jobs.example/", "http://jobs.example", "", "http://maponly.example/"}) {
+        const auto walked = sites.FindWebsite(link);
+        const auto indexed = index.FindWebsite(link);
+        ASSERT_EQ(indexed.has_value(), walked.has_value()) << link;
+        if (walked) {
+            EXPECT_EQ(indexed->Element(), walked->Element()) << link;
+        }
+    }
+    EXPECT_TRUE(index.Document() == sites.Document());
+    xml::XmlDocument empty;
+    EXPECT_FALSE(CSiteIndex(CSiteDocument(empty)).FindWebsite("http://jobs.example/"));
 }
 
 TEST(CSiteDocument, UrlChildrenOfAllContainersComeTogetherInDocumentOrder) {

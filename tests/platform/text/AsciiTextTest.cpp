@@ -20,6 +20,20 @@ TEST(AsciiTextTest, FoldsOnlyAsciiLettersOfEveryByteValue) {
         EXPECT_EQ(LowerAscii(c), upper ? static_cast<char>(value + 32) : c) << value;
         EXPECT_EQ(UpperAscii(c), lower ? static_cast<char>(value - 32) : c) << value;
     }
+    // The same for texts, which are folded a word at a time: every byte value at every
+    // place of a word.
+    for (int shift = 0; shift < 8; ++shift) {
+        std::string text(static_cast<std::size_t>(shift), 'Q');
+        for (int value = 0; value < 256; ++value) {
+            text += static_cast<char>(value);
+        }
+        std::string expected;
+        for (const char c : text) {
+            expected += LowerAscii(c);
+        }
+        ToLowerAscii(text);
+        EXPECT_EQ(text, expected) << shift;
+    }
 }
 
 struct FoldCase {
