@@ -40,7 +40,6 @@ void CGuiOprtionsStatesPanel::CreatePages() {
     AddPage(kPageCategories, m_tabsCategories);
     m_tabsCategories->AddTab(m_categories, kTabCategories);
     m_tabsCategories->AddTab(m_allSites, kTabAllSites);
-    m_tabsCategories->SetAutoAdjust(true);
 
     m_tabsSearchOptions = new gui::CGuiTabPowerPoint(stack, kIdTabsSearchOptions);
     m_tabsSearchOptions->SetTabColours(kTabsInactive, kTabsSearchOptionsActive);
@@ -49,7 +48,6 @@ void CGuiOprtionsStatesPanel::CreatePages() {
     m_tabsSearchOptions->AddTab(
         OrEmpty(m_host.CreateMiscellaneousPage(m_tabsSearchOptions), m_tabsSearchOptions),
         kTabMiscellaneous);
-    m_tabsSearchOptions->SetAutoAdjust(true);
     AddPage(kPageSearchOptions, m_tabsSearchOptions);
 
     const int plugIns = AddPage(kPagePlugIns, OrEmpty(m_host.CreatePlugInsPage(stack), stack));

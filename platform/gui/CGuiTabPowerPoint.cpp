@@ -8,7 +8,6 @@ CGuiTabPowerPoint::CGuiTabPowerPoint(wxWindow* parent, wxWindowID id)
 }
 
 void CGuiTabPowerPoint::AddTab(wxWindow* page, const wxString& caption) {
-    page->SetBackgroundColour(wxColour(m_activeColour));
     // Adding the first page selects it; that is the tab window's own doing, told below.
     const bool first = GetPageCount() == 0;
     AddPage(page, caption, false);
@@ -36,9 +35,6 @@ wxWindow* CGuiTabPowerPoint::GetCurrentPage() const {
 void CGuiTabPowerPoint::SetTabColours(unsigned long inactive, unsigned long active) {
     m_inactiveColour = inactive;
     m_activeColour = active;
-    for (size_t i = 0; i < GetPageCount(); ++i) {
-        GetPage(i)->SetBackgroundColour(wxColour(active));
-    }
 }
 
 void CGuiTabPowerPoint::OnPageShown() {

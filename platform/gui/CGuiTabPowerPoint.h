@@ -6,7 +6,7 @@
 
 namespace kestrix::gui {
 
-// A tab window: captions on top, one page shown. The page that leaves view gets its
+// A tab window: captions on top, sized to their text, one page shown. The page that leaves view gets its
 // hidden hook and the one that comes into view its shown hook, whether the user clicked
 // a tab or the program selected one; while the tab window itself is out of view (its
 // page of an office bar is not shown) nothing is told until it comes back.
@@ -21,9 +21,11 @@ public:
     int GetCurrentTab() const { return m_current; }
     wxWindow* GetCurrentPage() const;
 
-    // Tab colours (COLORREF): kept for the look, the active one paints the pages.
+    // Tab colours (COLORREF). GTK's notebook draws its tabs in the theme's colours, so
+    // they are kept for the owner to read; each page paints its own background.
     void SetTabColours(unsigned long inactive, unsigned long active);
-    void SetAutoAdjust(bool autoAdjust) { m_autoAdjust = autoAdjust; }
+    unsigned long GetInactiveColour() const { return m_inactiveColour; }
+    unsigned long GetActiveColour() const { return m_activeColour; }
 
     // The tab window itself comes into or leaves view: its current page is told.
     void OnPageShown() override;
@@ -36,7 +38,6 @@ private:
 
     int m_current = -1;
     bool m_inView = false; // until its office-bar page is shown
-    bool m_autoAdjust = false;
     unsigned long m_inactiveColour = 0xFFFFFF;
     unsigned long m_activeColour = 0xFFFFFF;
 };
