@@ -6,10 +6,10 @@
 
 namespace kestrix::gui {
 
-// A tab window: captions on top, sized to their text, one page shown. The page that leaves view gets its
-// hidden hook and the one that comes into view its shown hook, whether the user clicked
-// a tab or the program selected one; while the tab window itself is out of view (its
-// page of an office bar is not shown) nothing is told until it comes back.
+// A tab window: captions on top, sized to their text, one page shown. The page that leaves view
+// gets its hidden hook and the one that comes into view its shown hook, whether the user clicked a
+// tab or the program selected one; while the tab window itself is out of view (its page of an
+// office bar is not shown) nothing is told until it comes back.
 class CGuiTabPowerPoint : public wxNotebook, public CGuiPageHooks {
 public:
     CGuiTabPowerPoint(wxWindow* parent, wxWindowID id);
