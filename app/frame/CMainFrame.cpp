@@ -1,11 +1,11 @@
 #include "app/frame/CMainFrame.h"
-#include "app/frame/CFrameOptionsHost.h"
-#include "app/options/CGuiOprtionsStatesPanel.h"
 
+#include "app/frame/CFrameOptionsHost.h"
 #include "app/frame/CStatusTexts.h"
 #include "app/main/CKestrixApp.h"
 #include "app/main/CUiAdapter.h"
 #include "app/main/IconResources.h"
+#include "app/options/CGuiOprtionsStatesPanel.h"
 #include "app/view/CDlgHiddenBrowser.h"
 #include "app/view/CKestrixView.h"
 #include "app/view/CLiveResultsPage.h"
@@ -314,7 +314,6 @@ void CMainFrame::OpenDocumentPath(const std::string& path) {
 }
 
 void CMainFrame::ShowOptionsPage(int page) {
-    m_optionsPage = page;
     m_options->Show(true);
     m_optionsPanel->SelectPage(page);
     m_client->Layout();
@@ -403,8 +402,11 @@ void CMainFrame::RunCommand(int id) {
         ShowOptionsPage(0);
         return;
     case kCmdSearchOptions:
+        ShowOptionsPage(1);
+        return;
     case kCmdSettings:
         ShowOptionsPage(1);
+        m_optionsPanel->ShowMiscellaneousTab();
         return;
     case kCmdPlugIns:
         ShowOptionsPage(2);
@@ -431,9 +433,10 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case kCmdCategories:
     case kCmdSearchOptions:
     case kCmdPlugIns:
-        event.Check(m_options->IsShown() && m_optionsPage == (id == kCmdCategories      ? 0
-                                                              : id == kCmdSearchOptions ? 1
-                                                                                        : 2));
+        event.Check(m_options->IsShown() &&
+                    m_optionsPanel->GetCurrentPage() == (id == kCmdCategories      ? 0
+                                                         : id == kCmdSearchOptions ? 1
+                                                                                   : 2));
         if (id == kCmdPlugIns) {
             event.Enable(!busy);
         }

@@ -152,7 +152,6 @@ private:
     // The panel uses the host: the destructor destroys the panel's window first.
     std::unique_ptr<CFrameOptionsHost> m_optionsHost;
     CGuiOprtionsStatesPanel* m_optionsPanel = nullptr;
-    int m_optionsPage = 0;
     std::unique_ptr<CLiveResultsPage> m_livePage;
     CKestrixView* m_view = nullptr;
     CDlgHiddenBrowser* m_hiddenBrowser = nullptr;

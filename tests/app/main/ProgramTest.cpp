@@ -18,6 +18,7 @@
 #include "interfaces/IJobSearchInfo.h"
 #include "interfaces/IManageJobSearchInfo.h"
 #include "platform/gui/CGuiCheckBox.h"
+#include "platform/gui/CGuiTabPowerPoint.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
@@ -223,6 +224,16 @@ TEST_F(Program, ASearchFromTheWindowTakesTheSitesAndStatesTicked) {
     EXPECT_NE(file.find(R"(name="Alpha" url="http://alpha.invalid/" file="" selected="0")"),
               std::string::npos);
     ASSERT_TRUE(test::PumpUntil([&] { return !doc->IsSearching(); }, 30s));
+}
+
+TEST_F(Program, TheFramesCommandsShowTheOptionsPages) {
+    CMainFrame* frame = m_app->GetMainFrame();
+    CGuiOprtionsStatesPanel* options = frame->GetOptionsWorkPanel();
+    frame->PostCommand(CMainFrame::kCmdSettings);
+    ASSERT_TRUE(test::PumpUntil([&] { return options->GetCurrentPage() == 1; }, 5s));
+    EXPECT_EQ(options->GetSearchOptionsTabs()->GetCurrentTab(), 1);
+    frame->PostCommand(CMainFrame::kCmdCategories);
+    ASSERT_TRUE(test::PumpUntil([&] { return options->GetCurrentPage() == 0; }, 5s));
 }
 
 } // namespace
