@@ -219,19 +219,34 @@ TEST_F(OptionsPanelTest, AQuickTickAndUntickLeavesTheCount) {
 }
 
 TEST_F(OptionsPanelTest, TheWarningFollowsTheCriteriaCount) {
-    CDlgICategoriesPanel* tab = m_panel->GetCategoriesPanel();
-    m_host.criteriaCount = 251;
-    tab->OnSelectionChanged(nullptr);
-    EXPECT_TRUE(tab->IsWarning());
-    EXPECT_EQ(dynamic_cast<wxStaticText*>(tab->FindWindow(CDlgICategoriesPanel::kIdTitle))
-                  ->GetLabelText(),
-              "WARNING:");
-    m_host.criteriaCount = 250;
-    tab->OnSelectionChanged(nullptr);
-    EXPECT_FALSE(tab->IsWarning());
-    EXPECT_EQ(dynamic_cast<wxStaticText*>(tab->FindWindow(CDlgICategoriesPanel::kIdTitle))
-                  ->GetLabelText(),
-              "Quick Tip:");
+    const auto text = [](wxWindow* dialog, int id) {
+        return dynamic_cast<wxStaticText*>(dialog->FindWindow(id))->GetLabelText();
+    };
+    CDlgICategoriesPanel* categories = m_panel->GetCategoriesPanel();
+    CDlgICategoriesPanel2* allSites = m_panel->GetAllSitesPanel();
+    wxWindow* suggestion = allSites->FindWindow(CDlgICategoriesPanel2::kIdTip);
+    const struct {
+        int count;
+        bool warning;
+        const char* categoriesTitle;
+        const char* allSitesTitle;
+    } steps[] = {{250, false, "Quick Tip:", "Available sites"},
+                 {251, true, "WARNING:", "WARNING:"},
+                 {250, false, "Quick Tip:", "Available sites"}};
+    for (const auto& step : steps) {
+        m_host.criteriaCount = step.count;
+        categories->OnSelectionChanged(nullptr);
+        allSites->OnSelectionChanged(nullptr);
+        EXPECT_EQ(categories->IsWarning(), step.warning) << step.count;
+        EXPECT_EQ(allSites->IsWarning(), step.warning) << step.count;
+        EXPECT_EQ(text(categories, CDlgICategoriesPanel::kIdTitle), step.categoriesTitle);
+        EXPECT_EQ(text(allSites, CDlgICategoriesPanel2::kIdTitle), step.allSitesTitle);
+        EXPECT_EQ(suggestion->IsShown(), step.warning) << step.count;
+    }
+    // While a search runs there are no criteria to count: nothing changes.
+    m_host.criteriaCount = std::nullopt;
+    categories->OnSelectionChanged(nullptr);
+    EXPECT_FALSE(categories->IsWarning());
 }
 
 TEST_F(OptionsPanelTest, ShowCategoryOpensTheCaptionWithThatExactName) {
