@@ -55,8 +55,8 @@ void CGuiTabPowerPoint::OnPageHidden() {
 
 void CGuiTabPowerPoint::OnPageChanged(wxBookCtrlEvent& event) {
     event.Skip();
-    if (event.GetEventObject() != this) {
-        return; // a notebook inside a page
+    if (event.GetEventObject() != this || IsBeingDeleted()) {
+        return; // a notebook inside a page, or pages going with the window
     }
     MoveTo(event.GetSelection());
 }
