@@ -157,8 +157,11 @@ void CDlgICategoriesPanel2::OnClear() {
 
 void CDlgICategoriesPanel2::Save() {
     std::string error;
-    if (m_list.Save(&error) == CAllSitesList::SaveResult::failed) {
+    const CAllSitesList::SaveResult result = m_list.Save(&error);
+    if (result == CAllSitesList::SaveResult::failed) {
         m_host.ReportError("The selected sites could not be saved: " + error);
+    } else if (result == CAllSitesList::SaveResult::saved && m_onSaved) {
+        m_onSaved();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gui/CGuiPageHooks.h"
 
 #include <atomic>
+#include <functional>
 #include <wx/timer.h>
 
 class wxBitmapButton;
@@ -52,8 +53,10 @@ public:
     void TickRow(std::size_t row, bool ticked);
     void Sort(CAllSitesList::SortMode mode);
     void OnClear();
-    // Writes the changed ticks; a failure is told to the user.
+    // Writes the changed ticks; a failure is told to the user. After a write `onSaved`
+    // runs, so that the Categories tab's count follows the file.
     void Save();
+    void SetOnSaved(std::function<void()> onSaved) { m_onSaved = std::move(onSaved); }
     // Drops the rows and loads them again on the pool, in `restore` order.
     void Load(CAllSitesList::SortMode restore);
     void UpdateWarning();
@@ -83,6 +86,7 @@ private:
     CAllSitesList m_list;
     CSelectionWarning m_warning;
     CUiGuard m_guard;
+    std::function<void()> m_onSaved;
     wxTimer m_loadTimer;
     bool m_inView = false;
     std::atomic<bool> m_visibleForCriteria{false};

@@ -4,6 +4,7 @@
 #include "app/options/CDlgICategoriesPanel2.h"
 #include "app/options/CDlgIStates.h"
 #include "app/options/COptionsPanelHost.h"
+#include "app/options/CPanelCategories.h"
 #include "platform/gui/CGuiTabPowerPoint.h"
 
 namespace kestrix {
@@ -37,6 +38,8 @@ void CGuiOprtionsStatesPanel::CreatePages() {
     m_tabsCategories->SetTabColours(kTabsInactive, kTabsCategoriesActive);
     m_categories = new CDlgICategoriesPanel(m_tabsCategories, m_host);
     m_allSites = new CDlgICategoriesPanel2(m_tabsCategories, m_host);
+    // The criteria take the Categories tab's count while All Sites is out of view.
+    m_allSites->SetOnSaved([this] { m_categories->GetPanel()->RefreshCount(); });
     AddPage(kPageCategories, m_tabsCategories);
     m_tabsCategories->AddTab(m_categories, kTabCategories);
     m_tabsCategories->AddTab(m_allSites, kTabAllSites);

@@ -260,6 +260,12 @@ void CPanelCategories::SetExpandedSites(int id, bool state) {
     PostCount();
 }
 
+void CPanelCategories::RefreshCount() {
+    if (m_selection.Recount()) {
+        PostCount();
+    }
+}
+
 void CPanelCategories::OnClick(int id) {
     const CCategoriesSelection::Click click = m_selection.ClassifyClick(id);
     switch (click.kind) {

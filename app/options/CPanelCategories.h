@@ -46,6 +46,8 @@ public:
     // has started) or hidden (collapse, writing the ticks).
     void UpdateFromConfig(bool show);
     void SetExpandedSites(int id, bool state);
+    // Another tab wrote the file: the count follows it (while no category is open).
+    void RefreshCount();
     // A click on the control with the selection's number `id`, as the user makes it.
     void OnClick(int id);
     // The category whose caption reads exactly `text`; 0 when none.

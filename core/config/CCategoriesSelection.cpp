@@ -32,6 +32,12 @@ std::vector<xml::XmlNode> CategoriesNamed(const xml::XmlDocument& document,
     return found;
 }
 
+// Every entry counts, also an excluded one and a site listed under several categories:
+// the count is what the file holds.
+int CountSelected(const xml::XmlDocument& document) {
+    return static_cast<int>(document.node().selectNodes("//site[@selected = '1']").nodes().size());
+}
+
 std::vector<xml::XmlNode> SitesOf(const xml::XmlNode& category) {
     return category.selectNodes(CCategoriesFile::kSite).nodes();
 }
@@ -78,10 +84,16 @@ bool CCategoriesSelection::Rebuild(std::string* error) {
             m_categories.push_back(std::move(category));
         }
     }
-    // Every entry counts, also an excluded one and a site listed under several
-    // categories: the count is what the file holds.
-    m_count =
-        static_cast<int>(document.node().selectNodes("//site[@selected = '1']").nodes().size());
+    m_count = CountSelected(document);
+    return true;
+}
+
+bool CCategoriesSelection::Recount(std::string* error) {
+    xml::XmlDocument document;
+    if (m_expandedId != 0 || !LoadFile(m_file, document, error)) {
+        return false;
+    }
+    m_count = CountSelected(document);
     return true;
 }
 

@@ -79,6 +79,10 @@ public:
     // selection; the expanded boxes are dropped unsaved. The remembered expanded
     // category stays. False (and an empty list) when the file cannot be read.
     bool Rebuild(std::string* error = nullptr);
+    // Counts the selected sites of the file again, for a file another writer changed
+    // while no category is expanded; false (count kept) when one is, or the file cannot
+    // be read.
+    bool Recount(std::string* error = nullptr);
     // Drops every caption and box without saving (a new search).
     void Discard();
 

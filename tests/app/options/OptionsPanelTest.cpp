@@ -167,6 +167,8 @@ TEST_F(OptionsPanelTest, SwitchingTabsWritesTheTicksAndTheOtherTabReadsThem) {
     PumpFor(50ms);
     EXPECT_EQ(Attribute(CategoriesFile(), "//site[@name = 'Alpha']", "selected"), "1");
     EXPECT_TRUE(allSites->GetList().GetRows().empty());
+    // The criteria's count is the Categories tab's again, and it follows the file.
+    EXPECT_EQ(Categories()->GetSelection().GetCount(), 3);
 
     CDlgIStates* states = m_panel->GetStatesPanel();
     ASSERT_TRUE(PumpUntil([&] { return !states->GetSelection().GetStates().empty(); }, 5s));

@@ -198,6 +198,17 @@ TEST_F(CategoriesSelectionTest, ACollapsedCategoryIsSetInTheFileExcludedSitesToo
     EXPECT_EQ(m_model.SetCategoryState(1004, false), Save::unchanged);
 }
 
+TEST_F(CategoriesSelectionTest, ARecountFollowsAnotherWriterWhileNothingIsOpen) {
+    ASSERT_TRUE(m_model.SetCategoryState(1000, false) == Save::saved); // another writer
+    m_dir.write("Config/kestrix.categories.xml", kCategories);
+    EXPECT_TRUE(m_model.Recount());
+    EXPECT_EQ(m_model.GetCount(), 3);
+    ASSERT_TRUE(m_model.Expand(1000));
+    EXPECT_TRUE(Click(100001, true));
+    EXPECT_FALSE(m_model.Recount()); // the open boxes hold the count
+    EXPECT_EQ(m_model.GetCount(), 4);
+}
+
 TEST_F(CategoriesSelectionTest, AFailedSaveIsReported) {
     ASSERT_TRUE(m_model.Expand(1000));
     EXPECT_TRUE(Click(100001, true));
