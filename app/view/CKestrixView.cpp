@@ -21,8 +21,7 @@ std::string TickTarget() {
 } // namespace
 
 win::LRESULT CKestrixView::MessageWindow::WindowProc(win::Message& msg) {
-    const auto* text = win::PayloadAs<std::string>(msg);
-    m_view.HandleMessage(msg.message, msg.wParam, text);
+    m_view.HandleMessage(msg);
     return 0;
 }
 
@@ -88,14 +87,19 @@ void CKestrixView::PostNavigate(std::string address) {
 }
 
 void CKestrixView::PostSelf(unsigned message, win::WPARAM wParam) {
-    CallAfter([this, message, wParam] { HandleMessage(message, wParam, nullptr); });
+    CallAfter([this, message, wParam] {
+        win::Message msg;
+        msg.message = message;
+        msg.wParam = wParam;
+        HandleMessage(msg);
+    });
 }
 
-void CKestrixView::HandleMessage(unsigned message, win::WPARAM wParam, const std::string* text) {
-    switch (message) {
+void CKestrixView::HandleMessage(win::Message& msg) {
+    switch (msg.message) {
     case kNavigate:
-        if (text != nullptr) {
-            Navigate(*text);
+        if (const auto* address = win::PayloadAs<std::string>(msg)) {
+            Navigate(*address);
         }
         break;
     case kPageSetup:
@@ -109,7 +113,7 @@ void CKestrixView::HandleMessage(unsigned message, win::WPARAM wParam, const std
     }
     case kTellExtensions: {
         const std::string url = GetCurrentUrl();
-        if (wParam == 0) {
+        if (msg.wParam == 0) {
             m_extensions.Fire(
                 [&](CKestrixViewEvents* extension) { extension->OnNavigateComplete(this, url); });
         } else {
@@ -122,13 +126,8 @@ void CKestrixView::HandleMessage(unsigned message, win::WPARAM wParam, const std
         m_browser->Stop();
         PostSelf(kTellExtensions, 1);
         break;
-    case kEmptySiteCache:
-    case kBanner:
-    case kSelectionSummary:
-    case kNewVersionNotice:
-        OnPageMessage(message);
-        break;
     default:
+        OnPageMessage(msg);
         break;
     }
 }
@@ -246,7 +245,7 @@ void CKestrixView::OnStatusTimer(wxTimerEvent&) {
 }
 
 void CKestrixView::OnDocumentComplete(browser::WebBrowser&, const std::string&) {
-    if (HasNewerVersion()) {
+    if (m_host.IsNewerVersionAvailable()) {
         PostSelf(kNewVersionNotice);
     }
     PostSelf(kBanner);

@@ -103,8 +103,8 @@ public:
     // no message queue.
     win::HWND GetMessageWindow() const { return m_messageWindow.GetHandle(); }
 
-    // A numbered message of the table. UI thread.
-    void HandleMessage(unsigned message, win::WPARAM wParam, const std::string* text);
+    // A numbered message (the view's own, or one for OnPageMessage). UI thread.
+    void HandleMessage(win::Message& msg);
 
     // CKestrixEvents, CKestrixAppEvents (any thread)
     void OnNewSearch(CKestrixDoc* doc) override;
@@ -117,11 +117,10 @@ public:
     void OnBrowserSettingChanged(CConfigData::CBrowserInfo* info, bool useDefaultBrowser) override;
 
 protected:
-    // The messages that belong to the live page and the update notice
-    // (kEmptySiteCache, kBanner, kSelectionSummary, kNewVersionNotice); empty here.
-    virtual void OnPageMessage(unsigned /*message*/) {}
-    // Whether the update check found a newer version; none found here.
-    virtual bool HasNewerVersion() const { return false; }
+    // Every message that is not the view's own: those of the live page and of
+    // the update notice (kEmptySiteCache, kBanner, kSelectionSummary,
+    // kNewVersionNotice, results records ...). Ignored here.
+    virtual void OnPageMessage(win::Message& /*msg*/) {}
     // The system's print dialog for the page shown (its preview included).
     virtual void PrintPage();
 

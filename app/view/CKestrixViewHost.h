@@ -24,8 +24,12 @@ public:
     // Hands a new window's address to the external-browser launcher.
     virtual void OpenInDefaultBrowser(const std::string& url, const std::string& targetFrame) = 0;
     // The results thread's listener list, which the view joins once the
-    // application has started; none while there is no results thread.
+    // application has started and leaves when it goes (so the list must
+    // outlive the view); none while there is no results thread.
     virtual CNotifier<CResultsProcessorEvents>* GetResultsEvents() { return nullptr; }
+    // Whether the new-version check found a newer version (the view then
+    // posts kNewVersionNotice to itself after each page).
+    virtual bool IsNewerVersionAvailable() { return false; }
 };
 
 } // namespace kestrix

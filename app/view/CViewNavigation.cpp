@@ -1,6 +1,7 @@
 #include "app/view/CViewNavigation.h"
 
 #include "platform/text/AsciiText.h"
+#include "platform/text/PercentText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,24 +14,6 @@ namespace {
 bool IsRegularFile(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
-}
-
-bool IsUnreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 constexpr std::string_view kFileScheme = "file://";
@@ -46,19 +29,7 @@ CViewNavigation::CViewNavigation(std::string webFolder, FileTest isFile)
 }
 
 std::string CViewNavigation::FileUrl(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url(kFileScheme);
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsUnreserved(c) || c == '/') {
-            url += ch;
-        } else {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 0x0F];
-        }
-    }
-    return url;
+    return std::string(kFileScheme) + text::PercentEncode(path, "/");
 }
 
 std::optional<std::string> CViewNavigation::FilePath(std::string_view url) {
@@ -74,20 +45,7 @@ std::optional<std::string> CViewNavigation::FilePath(std::string_view url) {
         return std::nullopt;
     }
     rest = rest.substr(0, std::min(rest.find('?'), rest.find('#')));
-    std::string path;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size()) {
-            const int high = HexValue(rest[i + 1]);
-            const int low = HexValue(rest[i + 2]);
-            if (high >= 0 && low >= 0) {
-                path += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        path += rest[i];
-    }
-    return path;
+    return text::PercentDecode(rest, false);
 }
 
 std::optional<std::string> CViewNavigation::InsideWebFolder(const std::string& path) const {

@@ -1,5 +1,7 @@
 #include "platform/browser/JsonText.h"
 
+#include "platform/text/Utf8.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -11,45 +13,6 @@ void AppendEscape(std::string& out, std::uint32_t unit) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(unit));
     out += buffer;
-}
-
-// Length of the valid UTF-8 sequence at `pos`, its code point in `cp`; 0 when invalid.
-std::size_t DecodeUtf8(std::string_view text, std::size_t pos, std::uint32_t& cp) {
-    const auto byte = [&](std::size_t i) {
-        return static_cast<unsigned char>(text[i]);
-    };
-    const unsigned char lead = byte(pos);
-    std::size_t length = 0;
-    std::uint32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-        min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-        min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = byte(pos + i);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
 }
 
 } // namespace
@@ -93,17 +56,15 @@ std::string JsonString(std::string_view text) {
             ++pos;
             continue;
         }
-        std::uint32_t cp = 0;
-        const std::size_t length = DecodeUtf8(text, pos, cp);
-        if (length == 0) {
+        const std::size_t start = pos;
+        const char32_t code = text::DecodeUtf8(text, pos);
+        if (code == text::kNotUtf8) {
             AppendEscape(out, 0xFFFD);
             ++pos;
-        } else if (cp == 0x2028 || cp == 0x2029) {
-            AppendEscape(out, cp);
-            pos += length;
+        } else if (code == 0x2028 || code == 0x2029) {
+            AppendEscape(out, code);
         } else {
-            out.append(text.substr(pos, length));
-            pos += length;
+            out.append(text.substr(start, pos - start));
         }
     }
     out += '"';

@@ -26,8 +26,4 @@ struct PageMessage {
     static std::optional<PageMessage> parse(std::string_view text);
 };
 
-// Undoes %XX escapes and "+" (as encodeURIComponent and form encoding write
-// them); none when an escape is malformed.
-std::optional<std::string> DecodeFormComponent(std::string_view text);
-
 } // namespace kestrix::browser

@@ -5,7 +5,15 @@
 #include "platform/browser/PageMessage.h"
 #include "platform/browser/PageScript.h"
 
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <wx/cmndata.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/printdlg.h>
 #include <wx/weakref.h>
@@ -25,6 +33,28 @@ std::string ToUtf8(const wxString& text) {
 wxString FromUtf8(std::string_view text) {
     return wxString::FromUTF8(text.data(), text.size());
 }
+
+// A hidden window that keeps an engine window alive until the answers of
+// its unfinished script calls have come: wx hands a late answer to the
+// engine window it was asked of, and one deleted by then would crash.
+class ScriptAnswerKeeper : public wxFrame {
+public:
+    ScriptAnswerKeeper()
+        : wxFrame(nullptr, wxID_ANY, wxString()) {}
+    bool ShouldPreventAppExit() const override { return false; }
+
+    static void Keep(wxWebView* view, std::size_t answers) {
+        auto* keeper = new ScriptAnswerKeeper;
+        view->Hide();
+        view->Reparent(keeper);
+        auto left = std::make_shared<std::size_t>(answers);
+        view->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [keeper, left](wxWebViewEvent&) {
+            if (*left > 0 && --*left == 0) {
+                keeper->Destroy(); // deferred: this runs inside the engine's call
+            }
+        });
+    }
+};
 
 // "(function(){var e=(finder)(id); if(!e) return '0'; <body> })()" where the
 // body answers '1' followed by the value.
@@ -46,6 +76,9 @@ public:
     Impl(WebBrowser& owner, wxWindow* parent, int id)
         : m_owner(owner) {
         m_view = wxWebView::New(parent, id, kBlank);
+        if (!m_view) {
+            throw std::runtime_error("The web browser engine (WebKitGTK) is not available.");
+        }
         m_view->AddScriptMessageHandler(kMessageHandlerName);
         m_view->AddUserScript(PageHelperScript(), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
         m_view->Bind(wxEVT_WEBVIEW_NAVIGATING, &Impl::OnNavigating, this);
@@ -54,9 +87,11 @@ public:
         m_view->Bind(wxEVT_WEBVIEW_NEWWINDOW, &Impl::OnNewWindow, this);
         m_view->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &Impl::OnTitleChanged, this);
         m_view->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &Impl::OnScriptMessage, this);
+        m_view->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &Impl::OnScriptResult, this);
     }
 
     ~Impl() {
+        *m_alive = false;
         m_events = nullptr;
         if (!m_view) {
             return;
@@ -67,6 +102,16 @@ public:
         m_view->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &Impl::OnNewWindow, this);
         m_view->Unbind(wxEVT_WEBVIEW_TITLE_CHANGED, &Impl::OnTitleChanged, this);
         m_view->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &Impl::OnScriptMessage, this);
+        m_view->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &Impl::OnScriptResult, this);
+        // Destroyed while script calls wait (their nested loop ran the
+        // deletion of the window this control lives in).
+        std::size_t unanswered = 0;
+        for (const auto& [id, script] : *m_pendingScripts) {
+            unanswered += script.done ? 0 : 1;
+        }
+        if (unanswered > 0) {
+            ScriptAnswerKeeper::Keep(m_view, unanswered);
+        }
     }
 
     // Events of the engine's own blank page, before anything was asked for.
@@ -159,21 +204,47 @@ public:
         }
     }
 
+    void OnScriptResult(wxWebViewEvent& event) {
+        const auto id = reinterpret_cast<std::uintptr_t>(event.GetClientData());
+        const auto it = m_pendingScripts->find(id);
+        if (it == m_pendingScripts->end()) {
+            return; // a call that gave up waiting
+        }
+        it->second.done = true;
+        if (!event.IsError()) {
+            it->second.value = ToUtf8(event.GetString());
+        }
+    }
+
+    // A synchronous script call. The engine answers asynchronously, so this
+    // waits in a nested event loop; events (and further script calls from
+    // their handlers) run meanwhile. Every call waits for its own answer, by
+    // id: wx's own synchronous call mixes up the answers of nested calls.
     std::optional<std::string> Run(const std::string& script) {
         if (!m_view) {
             return std::nullopt;
         }
-        wxString output;
-        bool ok = false;
-        {
-            // A throwing page script would otherwise show a modal error box.
-            wxLogNull silence;
-            ok = m_view->RunScript(FromUtf8(script), &output);
+        // A throwing page script would otherwise end in a modal error box.
+        wxLogNull silence;
+        const std::uintptr_t id = ++m_lastScript;
+        // The nested loop may run the deletion of this control's window and
+        // of this object (idle time deletes windows): only these stay valid.
+        const std::shared_ptr<bool> alive = m_alive;
+        const std::shared_ptr<PendingScripts> pending = m_pendingScripts;
+        (*pending)[id];
+        m_view->RunScriptAsync(FromUtf8(script), reinterpret_cast<void*>(id));
+        std::optional<wxGUIEventLoop> ownLoop; // only before the program's loop runs
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        if (loop == nullptr) {
+            loop = &ownLoop.emplace();
         }
-        if (!ok) {
-            return std::nullopt;
+        const auto deadline = std::chrono::steady_clock::now() + kScriptTimeout;
+        while (*alive && !(*pending)[id].done && std::chrono::steady_clock::now() < deadline) {
+            loop->DispatchTimeout(50);
         }
-        return ToUtf8(output);
+        const PendingScript answer = (*pending)[id];
+        pending->erase(id);
+        return *alive && answer.done ? answer.value : std::nullopt;
     }
 
     // Runs an element script; the value after the found marker, none when the
@@ -190,7 +261,17 @@ public:
         return RunElement(id, statement + ";return '1';").has_value();
     }
 
+    struct PendingScript {
+        bool done = false;
+        std::optional<std::string> value;
+    };
+    static constexpr std::chrono::seconds kScriptTimeout{10};
+
     WebBrowser& m_owner;
+    using PendingScripts = std::map<std::uintptr_t, PendingScript>;
+    std::shared_ptr<PendingScripts> m_pendingScripts = std::make_shared<PendingScripts>();
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::uintptr_t m_lastScript = 0;
     // Weak: the parent may destroy the engine's window before this object goes.
     wxWeakRef<wxWebView> m_view;
     WebBrowserEvents* m_events = nullptr;

@@ -30,12 +30,20 @@ namespace kestrix::browser {
 // scripts run with wx's logging silenced, so a failing page script never
 // opens a box. A read answers none when no element has the id.
 //
+// A synchronous script call waits for its own answer in a nested event loop,
+// so events, and script calls made by their handlers, may run during it;
+// every call still gets its own answer. Idle time may come during such a
+// wait and delete windows: own the control in the window that is its parent
+// (or an ancestor), so that it goes before its window does; it then keeps the
+// engine's window hidden until the answers still due have arrived.
+//
 // Messages from pages (captured form submissions, window.open, the link under
 // the pointer) are untrusted: they are size-capped, and accepted only while
 // an events listener is set.
 class WebBrowser {
 public:
     // The control's window is a child of `parent`, to be placed by the caller.
+    // Throws std::runtime_error when the engine cannot be made.
     explicit WebBrowser(wxWindow* parent, int id = -1);
     ~WebBrowser();
     WebBrowser(const WebBrowser&) = delete;

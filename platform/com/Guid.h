@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/AsciiText.h"
+
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -28,24 +30,11 @@ using REFGUID = const GUID&;
 inline constexpr GUID GUID_NULL{};
 
 namespace detail {
-constexpr int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Reads `count` hex digits at `pos`; -1 when one is not a hex digit.
 constexpr std::int64_t HexField(std::string_view text, std::size_t pos, std::size_t count) {
     std::int64_t value = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const int digit = HexDigit(text[pos + i]);
+        const int digit = text::HexDigitValue(text[pos + i]);
         if (digit < 0) {
             return -1;
         }

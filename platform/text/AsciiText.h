@@ -16,6 +16,20 @@ constexpr char UpperAscii(char c) noexcept {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The value of a hex digit of either case, -1 for any other byte.
+constexpr int HexDigitValue(char c) noexcept {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 void ToLowerAscii(std::string& text) noexcept;
 void ToUpperAscii(std::string& text) noexcept;
 std::string LowerAscii(std::string_view text);

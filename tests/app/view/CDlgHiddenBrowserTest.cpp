@@ -115,6 +115,8 @@ TEST_F(LauncherTest, WindowOpenOfAResultsPageReachesTheUsersBrowser) {
               (std::vector<std::string>{"1", "[" + server.url("/job?id=1&ref=2") + "]"}));
     EXPECT_TRUE(m_host.HasIcon(CKestrixView::kIconBrowsing));
     EXPECT_EQ(view->GetCurrentUrl(), server.url("/page"));
+    // Whatever browser the desktop names, it is never the program's own.
+    EXPECT_FALSE(GetConfigData().GetBrowserInfo().DetectDefaultBrowser());
 }
 
 TEST_F(LauncherTest, WithTheProgramsOwnBrowserChosenTheViewOpensTheAddress) {

@@ -24,9 +24,11 @@ class TestView : public CKestrixView {
 public:
     using CKestrixView::CKestrixView;
     int printed = 0;
+    std::vector<unsigned> pageMessages;
 
 protected:
     void PrintPage() override { ++printed; }
+    void OnPageMessage(win::Message& msg) override { pageMessages.push_back(msg.message); }
 };
 
 struct RecordingExtension : CKestrixViewEvents {
@@ -198,6 +200,79 @@ TEST_F(KestrixViewTest, OtherThreadsAskForPagesThroughTheMessageWindow) {
     }));
     EXPECT_EQ(m_view->GetCurrentUrl(),
               CViewNavigation::FileUrl(m_tree.webFolder() + "results/results.html"));
+}
+
+TEST_F(KestrixViewTest, TheLinkUnderThePointerGoesToTheNavigationPane) {
+    m_tree.writeWeb("results/links.html", "<html><body><a id='own' href='default.html'>own</a>"
+                                          "<a id='job' href='http://jobs.example.com/1'>job</a>"
+                                          "</body></html>");
+    ASSERT_TRUE(Show("results/links.html"));
+    const auto hover = [&](const char* id) {
+        m_view->GetBrowser().RunScript(std::string("document.getElementById('") + id +
+                                       "').dispatchEvent(new MouseEvent('mouseover',"
+                                       " {bubbles: true})); 1");
+    };
+    hover("job");
+    ASSERT_TRUE(PumpUntil([&] { return !m_host.navigationTexts.empty(); }));
+    EXPECT_EQ(m_host.navigationTexts.back(), "http://jobs.example.com/1");
+    hover("own"); // our own files are not announced
+    m_view->searching = true;
+    hover("job"); // nor anything during a search
+    PumpFor(300ms);
+    m_view->searching = false;
+    EXPECT_EQ(m_host.navigationTexts.size(), 1u);
+}
+
+TEST_F(KestrixViewTest, ChoosingTheDefaultBrowserRetargetsTheLinks) {
+    m_tree.writeWeb("results/links.html", "<html><body><a id='a' href='http://h/1'>1</a>"
+                                          "<a id='b' href='http://h/2' target='x'>2</a>"
+                                          "</body></html>");
+    ASSERT_TRUE(Show("results/links.html"));
+    CConfigData::CBrowserInfo& info = GetConfigData().GetBrowserInfo();
+    info.SetUseDefaultBrowser(false);
+    PumpFor(200ms);
+    EXPECT_EQ(m_view->GetBrowser().GetAttribute("a", "target"), std::nullopt);
+    info.SetUseDefaultBrowser(true);
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_view->GetBrowser().GetAttribute("a", "target").has_value(); }));
+    const auto target = m_view->GetBrowser().GetAttribute("a", "target");
+    EXPECT_TRUE(target->starts_with("_kestrix_")) << *target;
+    EXPECT_EQ(m_view->GetBrowser().GetAttribute("b", "target"), target);
+}
+
+TEST_F(KestrixViewTest, AfterEachPageTheLivePageAndTheNoticeAreAsked) {
+    m_tree.writeWeb("results/a.html", "<html><body>a</body></html>");
+    ASSERT_TRUE(Show("results/a.html"));
+    EXPECT_EQ(m_view->pageMessages,
+              (std::vector<unsigned>{CKestrixView::kEmptySiteCache, CKestrixView::kBanner,
+                                     CKestrixView::kSelectionSummary}));
+    m_view->pageMessages.clear();
+    m_host.newerVersion = true;
+    ASSERT_TRUE(Show("results/a.html"));
+    EXPECT_EQ(m_view->pageMessages,
+              (std::vector<unsigned>{CKestrixView::kEmptySiteCache, CKestrixView::kNewVersionNotice,
+                                     CKestrixView::kBanner, CKestrixView::kSelectionSummary}));
+}
+
+TEST_F(KestrixViewTest, StoppingTellsTheExtensions) {
+    m_tree.writeWeb("results/a.html", "<html><body>a</body></html>");
+    ASSERT_TRUE(Show("results/a.html"));
+    win::Message stop;
+    stop.message = CKestrixView::kStopNavigation;
+    m_view->HandleMessage(stop);
+    ASSERT_TRUE(PumpUntil([&] { return !m_extension.stopped.empty(); }));
+    EXPECT_EQ(m_extension.stopped.back(), m_view->GetCurrentUrl());
+}
+
+TEST_F(KestrixViewTest, PagesAnnouncedByTheDocumentAreShown) {
+    m_tree.writeWeb("results/default.html", "<html><body>placeholder</body></html>");
+    m_tree.writeWeb("results/home.html", "<html><body>home</body></html>");
+    m_view->OnHomePageReady(nullptr, m_tree.webFolder() + "results/home.html");
+    ASSERT_TRUE(PumpUntil([&] { return m_view->GetCurrentUrl().ends_with("results/home.html"); }));
+    m_view->OnNewSearch(nullptr);
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_view->GetCurrentUrl().ends_with("results/default.html"); }));
+    EXPECT_TRUE(m_host.HasIcon(CKestrixView::kIconHome));
 }
 
 TEST_F(KestrixViewTest, CommandsFollowTheirUpdateRules) {

@@ -30,6 +30,8 @@ struct RecordingHost : CKestrixViewHost {
         }
     }
 
+    bool IsNewerVersionAvailable() override { return newerVersion; }
+
     bool HasIcon(int icon) const {
         return std::find(icons.begin(), icons.end(), icon) != icons.end();
     }
@@ -40,6 +42,7 @@ struct RecordingHost : CKestrixViewHost {
     std::vector<std::string> navigationTexts;
     std::vector<std::pair<std::string, std::string>> opened;
     CDlgHiddenBrowser* launcher = nullptr;
+    bool newerVersion = false;
 };
 
 // A program tree in a temporary folder: Kestrix/Bin/kestrix as the program,

@@ -41,12 +41,5 @@ TEST(PageMessageTest, SizeIsCapped) {
     EXPECT_FALSE(PageMessage::parse(fits + "a").has_value());
 }
 
-TEST(DecodeFormComponentTest, UndoesEscapes) {
-    EXPECT_EQ(DecodeFormComponent("a%20b+c%2B%25"), "a b c+%");
-    EXPECT_EQ(DecodeFormComponent("%C3%A9"), "\xC3\xA9");
-    EXPECT_FALSE(DecodeFormComponent("%").has_value());
-    EXPECT_FALSE(DecodeFormComponent("a%2").has_value());
-}
-
 } // namespace
 } // namespace kestrix::browser

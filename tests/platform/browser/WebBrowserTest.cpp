@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 
 namespace kestrix::browser {
@@ -31,7 +33,13 @@ struct Recorder : WebBrowserEvents {
     void OnNavigateComplete(WebBrowser&, const std::string& url) override {
         navigated.push_back(url);
     }
-    void OnTitleChange(WebBrowser&, const std::string& title) override { titles.push_back(title); }
+    void OnTitleChange(WebBrowser& browser, const std::string& title) override {
+        titles.push_back(title);
+        if (readOnTitle) {
+            // A script call from inside an event that may itself arrive during one.
+            readInsideEvent = browser.GetInnerText("t");
+        }
+    }
 
     // Navigations whose address holds this are cancelled.
     std::string cancelMarker = "/cancelled";
@@ -40,6 +48,8 @@ struct Recorder : WebBrowserEvents {
     std::vector<std::string> completes;
     std::vector<std::string> navigated;
     std::vector<std::string> titles;
+    bool readOnTitle = false;
+    std::optional<std::string> readInsideEvent;
 };
 
 class WebBrowserTest : public ::testing::Test {
@@ -166,6 +176,21 @@ TEST_F(WebBrowserTest, TitleChangesArrive) {
     EXPECT_EQ(m_browser->GetTitle(), "Second");
 }
 
+TEST_F(WebBrowserTest, HandlersMayRunScriptsWhileAScriptCallWaits) {
+    m_server.respond("/page", {.body = "<html><head><title>A</title></head>"
+                                       "<body><p id='t'>inside</p></body></html>"});
+    ASSERT_TRUE(Load(m_server.url("/page")));
+    m_events.readOnTitle = true;
+    // The title event reaches the handler while this call's nested loop runs
+    // or right after; either way both scripts answer.
+    const auto outer = m_browser->RunScript(
+        "document.title = 'B'; var end = Date.now() + 300; while (Date.now() < end) {} 'outer'");
+    EXPECT_EQ(outer, "outer");
+    ASSERT_TRUE(PumpUntil([&] { return m_events.readInsideEvent.has_value(); }));
+    EXPECT_EQ(m_events.readInsideEvent, "inside");
+    EXPECT_EQ(m_browser->GetInnerText("t"), "inside");
+}
+
 TEST_F(WebBrowserTest, CancelledNavigationLeavesThePage) {
     m_server.respond("/page",
                      {.body = "<html><body><a id='l' href='/cancelled'>x</a></body></html>"});
@@ -275,6 +300,39 @@ TEST_F(WebBrowserTest, NewWindowsReachTheOwner) {
     EXPECT_EQ(m_events.newWindows[1].first, m_server.url("/linked"));
     EXPECT_EQ(m_events.newWindows[1].second, "_kestrix_2");
     EXPECT_EQ(m_browser->GetLocationUrl(), m_server.url("/page"));
+}
+
+// A window that owns its browser, as the program's views do.
+class BrowserPanel : public wxPanel {
+public:
+    explicit BrowserPanel(wxWindow* parent)
+        : wxPanel(parent)
+        , browser(std::make_unique<WebBrowser>(this)) {}
+    std::unique_ptr<WebBrowser> browser;
+};
+
+TEST(WebBrowserLifetimeTest, WindowDeletedWhileAScriptCallWaits) {
+    test::LoopbackServer server;
+    server.respond("/page", {.body = "<html><body>x</body></html>"});
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "browser");
+    auto* panel = new BrowserPanel(frame);
+    frame->Show();
+    Recorder events;
+    panel->browser->SetEvents(&events);
+    panel->browser->Navigate(server.url("/page"));
+    ASSERT_TRUE(PumpUntil([&] { return panel->browser->HasDocument(); }));
+    panel->browser->SetEvents(nullptr);
+
+    // The frame goes at idle time, which comes while the script call waits.
+    bool returned = false;
+    frame->CallAfter([&, panel] {
+        frame->Destroy();
+        panel->browser->RunScript("var end = Date.now() + 500; while (Date.now() < end) {} 1");
+        returned = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return returned; }));
+    PumpFor(1500ms); // the late answer arrives: nothing may break
+    SUCCEED();
 }
 
 } // namespace
