@@ -2,6 +2,7 @@
 
 #include "app/dialogs/CDialogEx.h"
 #include "core/base/CKestrixEventsListener.h"
+#include "platform/gui/CGuiPageHooks.h"
 #include "core/config/COptionsMiscModel.h"
 
 #include <vector>
@@ -31,7 +32,9 @@ class CBalloonHelp;
 // OnShown() whenever it shows the tab.
 //
 // UI thread; its listener callbacks post their work to it (CallAfter).
-class CDlgOptionsMisc final : public CDialogPage, public CKestrixEventsListener {
+class CDlgOptionsMisc final : public CDialogPage,
+                              public CKestrixEventsListener,
+                              public gui::CGuiPageHooks {
 public:
     enum Id : int {
         kIdTimeout = 1065,
@@ -58,6 +61,7 @@ public:
 
     // The tab was shown: the list is read again.
     void OnShown();
+    void OnPageShown() override { OnShown(); }
     // Apply (also the panel's OK).
     void Apply();
 

@@ -16,6 +16,8 @@ class wxToolBar;
 
 namespace kestrix {
 
+class CFrameOptionsHost;
+class CGuiOprtionsStatesPanel;
 class CKestrixApp;
 class CKestrixDoc;
 class CDlgHiddenBrowser;
@@ -110,6 +112,7 @@ public:
     CLiveResultsPage& GetLivePage() const;
     CToolBarSearchFor* GetSearchBar() const { return m_searchBar; }
     wxPanel* GetOptionsPanel() const { return m_options; }
+    CGuiOprtionsStatesPanel* GetOptionsWorkPanel() const { return m_optionsPanel; }
     void ShowOptionsPage(int page);
     // The external-browser launcher, made on first use; owned by the frame.
     CDlgHiddenBrowser& GetHiddenBrowser();
@@ -157,7 +160,9 @@ private:
     CToolBarSearchFor* m_searchBar = nullptr;
     wxPanel* m_client = nullptr;
     wxPanel* m_options = nullptr;
-    int m_optionsPage = 0;
+    // The panel uses the host: the destructor destroys the panel's window first.
+    std::unique_ptr<CFrameOptionsHost> m_optionsHost;
+    CGuiOprtionsStatesPanel* m_optionsPanel = nullptr;
     CKestrixAppView* m_view = nullptr;
     CDlgHiddenBrowser* m_hiddenBrowser = nullptr;
     wxStaticBitmap* m_sitesIcon = nullptr;
