@@ -9,6 +9,11 @@ class wxWindow;
 
 namespace kestrix::test {
 
+// Starts wxWidgets with a bare application, runs `body` inside an active GUI
+// event loop (so it may pump events, timers and pages) and cleans up; returns
+// what `body` returned, or 1 when wxWidgets could not start (no display).
+int RunWithWx(int argc, char** argv, const std::function<int()>& body);
+
 // Runs the GUI event loop (events, timers, CallAfter, pages loading) until
 // `done` answers true; false when `timeout` passed first.
 bool PumpUntil(const std::function<bool()>& done,
