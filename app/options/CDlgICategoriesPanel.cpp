@@ -6,7 +6,6 @@
 #include "app/options/OptionsIcons.h"
 
 #include <wx/button.h>
-#include <wx/dcclient.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
@@ -52,16 +51,7 @@ void CDlgICategoriesPanel::RecalcLayout() {
     m_clear->Move(client.x - clear.x, 1);
     m_title->SetSize(x0, 5, std::max(0, m_clear->GetPosition().x - x0), m_title->GetBestSize().y);
     const int y1 = m_title->GetRect().GetBottom() + 1;
-    wxClientDC dc(this);
-    dc.SetFont(m_tip->GetFont());
-    const wxString tip = wxString::FromUTF8(m_tipText);
-    const wxSize text = dc.GetTextExtent(tip);
-    const int width = client.x - x0 - 5;
-    m_tip->SetSize(x0, y1, std::max(0, width), CSelectionWarning::TipHeight(text.x, text.y, width));
-    m_tip->SetLabelText(tip);
-    if (width > 0) {
-        m_tip->Wrap(width);
-    }
+    CSelectionWarning::PlaceTip(*m_tip, wxString::FromUTF8(m_tipText), x0, y1, client.x - x0 - 5);
     const int y2 = m_tip->GetRect().GetBottom() + 1 + 2;
     m_panel->SetSize(0, y2, client.x, std::max(0, client.y - y2));
 }

@@ -1,6 +1,19 @@
 #include "tests/support/ResultsDocHost.h"
 
+#include "core/base/CKestrixHub.h"
+#include "core/search/CSiteDatabase.h"
+
 namespace kestrix::test {
+
+void EndResultsDoc(std::unique_ptr<CKestrixDoc>& doc, std::unique_ptr<CResultsProcessor>& results,
+                   ResultsDocHost& host) {
+    results->Quit(2000);
+    doc.reset();
+    results.reset();
+    host.appPool.Destroy();
+    CKestrixHub::Get().RemoveApplication();
+    CSiteDatabase::Get().SetSource(nullptr);
+}
 
 bool ResultsDocHost::AskFileName(const FileDialog& dialog, std::string& path) {
     dialogs.push_back(dialog);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/document/CKestrixDoc.h"
 #include "core/document/CKestrixDocHost.h"
 #include "core/pool/CThreadPoolBase.h" // complete, for the holder's inline constructor
 #include "core/pool/CThreadPoolHolder.h"
 #include "core/results/CResultsProcessor.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +15,14 @@ namespace kestrix::test {
 
 // The document's host over a real results thread: the application pool, a file dialog
 // answered by the test, errors recorded instead of shown.
+class ResultsDocHost;
+
+// Ends a closed document over a real results thread in the one safe order: the results
+// thread, the document, the results processor, the host's pool; then the application
+// in the hub and the site database the test installed.
+void EndResultsDoc(std::unique_ptr<CKestrixDoc>& doc, std::unique_ptr<CResultsProcessor>& results,
+                   ResultsDocHost& host);
+
 class ResultsDocHost : public CKestrixDocHost {
 public:
     explicit ResultsDocHost(CResultsProcessor& results)

@@ -113,12 +113,7 @@ SearchWindowFixture::~SearchWindowFixture() {
     frame->Destroy();
     test::PumpFor(std::chrono::milliseconds(20));
     m_pages.reset();
-    results->Quit(2000);
-    doc.reset();
-    results.reset();
-    host.appPool.Destroy();
-    CKestrixHub::Get().RemoveApplication();
-    CSiteDatabase::Get().SetSource(nullptr);
+    EndResultsDoc(doc, results, host);
     ReloadRegistryStore();
 }
 

@@ -119,12 +119,7 @@ TEST(DocumentRoundTrip, SavedOpenedAgainGivesTheSameResults) {
     results->Unregister(&pages);
     listener.reset();
     doc->OnCloseDocument();
-    results->Quit(2000);
-    doc.reset();
-    results.reset();
-    host.appPool.Destroy();
-    CKestrixHub::Get().RemoveApplication();
-    CSiteDatabase::Get().SetSource(nullptr);
+    EndResultsDoc(doc, results, host);
 }
 
 } // namespace

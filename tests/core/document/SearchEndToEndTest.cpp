@@ -50,12 +50,7 @@ protected:
     ~SearchEndToEndTest() override {
         listener.reset();
         doc->OnCloseDocument();
-        results->Quit(2000);
-        doc.reset();
-        results.reset();
-        host.appPool.Destroy();
-        CKestrixHub::Get().RemoveApplication();
-        CSiteDatabase::Get().SetSource(nullptr);
+        EndResultsDoc(doc, results, host);
         GetConfigData().SetNT(true);
     }
 
