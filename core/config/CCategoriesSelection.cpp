@@ -59,12 +59,7 @@ CCategoriesSelection::CCategoriesSelection(std::string categoriesFile)
     : m_file(std::move(categoriesFile)) {}
 
 bool CCategoriesSelection::Rebuild(std::string* error) {
-    ++m_generation;
-    m_categories.clear();
-    m_links.clear();
-    m_boxes.clear();
-    m_expandedId = 0;
-    m_endId = kFirstCategoryId;
+    Discard();
     m_count = 0;
 
     xml::XmlDocument document;

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <wx/app.h>
 #include <wx/bitmap.h>
+#include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
@@ -66,6 +67,14 @@ void PumpFor(std::chrono::milliseconds duration) {
     while (std::chrono::steady_clock::now() < end) {
         PumpOnce();
     }
+}
+
+void ClickBox(wxCheckBox* box) {
+    box->SetValue(!box->GetValue());
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(box->GetValue() ? 1 : 0);
+    box->ProcessWindowEvent(event);
 }
 
 std::filesystem::path SnapshotPath(const std::string& name) {

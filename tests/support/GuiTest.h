@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+class wxCheckBox;
 class wxWindow;
 
 namespace kestrix::test {
@@ -20,6 +21,9 @@ bool PumpUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(15));
 // Runs the GUI event loop for `duration`.
 void PumpFor(std::chrono::milliseconds duration);
+
+// A click on a check box as the user makes it: the box changes, then tells.
+void ClickBox(wxCheckBox* box);
 
 // Saves what the screen shows of `window` as a PNG for a person to look at;
 // false when it could not be written. The file goes to SnapshotPath(name).

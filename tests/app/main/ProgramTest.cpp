@@ -163,14 +163,7 @@ public:
     }
 };
 
-// A user's click on a check box: the box changes, then tells.
-void ClickBox(wxCheckBox* box) {
-    box->SetValue(!box->GetValue());
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(box->GetValue() ? 1 : 0);
-    box->ProcessWindowEvent(event);
-}
+using test::ClickBox;
 
 TEST_F(Program, ASearchFromTheWindowTakesTheSitesAndStatesTicked) {
     m_tree.write("Kestrix/Config/kestrix.categories.xml",
