@@ -13,6 +13,7 @@
 #include "core/document/CKestrixDoc.h"
 #include "core/results/CResultsProcessor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <wx/artprov.h>
 #include <wx/display.h>
@@ -124,7 +125,11 @@ void CMainFrame::CreateMenus() {
     file->Append(ToWxId(kCmdPrintPreview), "Print Pre&view...");
     file->Append(ToWxId(CKestrixApp::kCmdPrintSetup), "P&rint Setup...");
     file->AppendSeparator();
+    file->AppendSeparator();
     file->Append(ToWxId(kCmdExit), "E&xit");
+    // Between the two separators.
+    m_recentFiles =
+        std::make_unique<CRecentFileList>(*file, ToWxId(kCmdRecentFile1), ToWxId(kCmdExit));
     auto* edit = new wxMenu;
     edit->Append(ToWxId(kCmdNewCategory), "New Category");
     edit->Append(ToWxId(kCmdNewSite), "New &Site");
@@ -324,6 +329,21 @@ void CMainFrame::OpenDocumentPath(const std::string& path) {
     }
 }
 
+void CMainFrame::OpenRecentFile(std::size_t index) {
+    const std::vector<std::string> files = m_recentFiles->GetFiles();
+    if (index >= files.size()) {
+        return;
+    }
+    if (!m_doc.OpenDocument(files[index])) {
+        // Found by path: the failure's message box may have let another entry in first.
+        const std::vector<std::string> now = m_recentFiles->GetFiles();
+        const auto it = std::find(now.begin(), now.end(), files[index]);
+        if (it != now.end()) {
+            m_recentFiles->Remove(static_cast<std::size_t>(it - now.begin()));
+        }
+    }
+}
+
 CKestrixView* CMainFrame::GetView() const {
     return m_view;
 }
@@ -391,6 +411,10 @@ void CMainFrame::OnUi(std::function<void()> task) {
 
 void CMainFrame::OnMenuCommand(wxCommandEvent& event) {
     const int id = FromWxId(event.GetId());
+    if (const std::optional<std::size_t> recent = m_recentFiles->IndexOf(ToWxId(id))) {
+        OpenRecentFile(*recent);
+        return;
+    }
     if (!IsFrameCommand(id) && !m_view->OnCommand(id) &&
         !m_doc.OnCommand(static_cast<win::UINT>(id))) {
         event.Skip();
@@ -450,6 +474,12 @@ void CMainFrame::RunCommand(int id) {
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     const int id = FromWxId(event.GetId());
     const bool busy = m_doc.IsSearching();
+    if (m_recentFiles->IsEntryId(ToWxId(id))) {
+        // As Open: no document replaces the selection while a search runs.
+        event.Enable(m_recentFiles->IndexOf(ToWxId(id)).has_value() &&
+                     m_doc.IsCommandEnabled(CKestrixDoc::kCmdOpen));
+        return;
+    }
     switch (id) {
     case kCmdCategories:
     case kCmdSearchOptions:

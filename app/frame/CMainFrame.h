@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/frame/CRecentFileList.h"
 #include "app/frame/CWindowPos.h"
 #include "app/view/CKestrixViewHost.h"
 #include "core/base/CKestrixEventsListener.h"
@@ -62,6 +63,7 @@ public:
     static constexpr int kCmdPrint = 57607;
     static constexpr int kCmdPrintPreview = 57609;
     static constexpr int kCmdExit = 57665;
+    static constexpr int kCmdRecentFile1 = 57616;
     static constexpr int kTimerShow = 1;
     static constexpr int kShowDelayMs = 1000;
     static constexpr const char* kTitle = "Kestrix";
@@ -103,6 +105,11 @@ public:
 
     // A document path handed over by a second instance (0x4E3).
     void OpenDocumentPath(const std::string& path);
+    // The File menu's recent documents.
+    CRecentFileList& GetRecentFiles() const { return *m_recentFiles; }
+    // Entry `index` of the list opened through the document; an entry that
+    // does not open (the document tells why) leaves the list.
+    void OpenRecentFile(std::size_t index);
 
     // The results view; null while the frame shows another kind of view.
     CKestrixView* GetView() const;
@@ -151,6 +158,7 @@ private:
     CKestrixApp& m_app;
     CKestrixDoc& m_doc;
     std::unique_ptr<CWindowPos> m_placement;
+    std::unique_ptr<CRecentFileList> m_recentFiles;
     wxToolBar* m_toolBar = nullptr;
     wxPanel* m_client = nullptr;
     wxPanel* m_options = nullptr;

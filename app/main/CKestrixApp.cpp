@@ -439,6 +439,20 @@ void CKestrixApp::ShowDocumentError(const std::string& text) {
     }
 }
 
+void CKestrixApp::AddToRecentFileList(const std::string& path) {
+    auto add = [this, path] {
+        if (m_frame != nullptr) {
+            m_frame->GetRecentFiles().Add(path);
+        }
+    };
+    CUiAdapter* adapter = CUiAdapter::Get();
+    if (adapter != nullptr && !adapter->IsUiThread()) {
+        adapter->Post(add);
+    } else {
+        add();
+    }
+}
+
 void CKestrixApp::SetWaitCursor(bool on) {
     if (on) {
         wxBeginBusyCursor();
