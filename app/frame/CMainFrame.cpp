@@ -24,6 +24,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 namespace kestrix {
@@ -83,6 +84,7 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnDesktopSettingsChanged, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         CallAfter([this] { PlaceStatusIcons(); });
@@ -525,6 +527,15 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     m_showTimer.Stop();
     m_doc.OnCloseDocument();
     Destroy();
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    const bool on = wxGetKeyState(WXK_CAPITAL);
+    if (on != m_capsLock) {
+        m_capsLock = on;
+        SetStatusText(wxString::FromUTF8(CStatusTexts::CapsLockText(on)), kPaneCaps);
+    }
 }
 
 void CMainFrame::OnShowTimer(wxTimerEvent& /*event*/) {

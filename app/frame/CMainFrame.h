@@ -154,6 +154,8 @@ private:
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnShowTimer(wxTimerEvent& event);
+    // The caps-lock pane follows the key's state, looked at when the loop idles.
+    void OnIdle(wxIdleEvent& event);
 
     CKestrixApp& m_app;
     CKestrixDoc& m_doc;
@@ -172,6 +174,7 @@ private:
     std::string m_statusTip;
     wxTimer m_showTimer;
     bool m_closing = false;
+    bool m_capsLock = false;
     CResultsProcessor* m_results = nullptr;
 };
 
