@@ -233,10 +233,13 @@ void CMainFrame::PlaceStatusIcons() {
 }
 
 void CMainFrame::SetPaneIcon(wxStaticBitmap* icon, int iconId, const std::string& tip) {
+    ShowPaneIcon(icon, iconId == 0 ? wxIcon() : m_app.GetSmallIcon(iconId), tip);
+}
+
+void CMainFrame::ShowPaneIcon(wxStaticBitmap* icon, const wxIcon& image, const std::string& tip) {
     if (icon == nullptr) {
         return;
     }
-    const wxIcon image = iconId == 0 ? wxIcon() : m_app.GetSmallIcon(iconId);
     if (image.IsOk()) {
         icon->SetIcon(image);
         icon->Show();
@@ -294,6 +297,18 @@ void CMainFrame::SetStatusIcon(const std::string& tip, int icon) {
     m_statusIcon = pane.icon;
     m_statusTip = pane.text;
     SetPaneIcon(m_statusIconWindow, pane.icon, pane.text);
+}
+
+void CMainFrame::SetStatusIconHandle(const std::string& tip, std::unique_ptr<wxIcon> icon) {
+    // The icon kept before is released here, whatever comes.
+    m_statusIconHandle = std::move(icon);
+    if (!m_statusIconHandle) {
+        SetStatusIcon(tip, 0);
+        return;
+    }
+    m_statusIcon = 0;
+    m_statusTip = tip;
+    ShowPaneIcon(m_statusIconWindow, *m_statusIconHandle, tip);
 }
 
 void CMainFrame::ShowIdleMessage() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <wx/frame.h>
+#include <wx/icon.h>
 #include <wx/timer.h>
 
 class wxPanel;
@@ -100,6 +101,11 @@ public:
     void SetStatusIcon(const std::string& tip, int icon);
     void ShowIdleMessage();
     std::string GetPaneText(Pane pane) const;
+    // Status icon by handle (0x4EB): the frame keeps `icon` until the next one
+    // arrives, which releases it; null: the automatic icon, as with icon id 0.
+    void SetStatusIconHandle(const std::string& tip, std::unique_ptr<wxIcon> icon);
+    const wxIcon* GetStatusIconHandle() const { return m_statusIconHandle.get(); }
+    // The status icon's resource id; 0 also while a handle's icon shows.
     int GetStatusIconId() const { return m_statusIcon; }
     std::string GetStatusTip() const { return m_statusTip; }
 
@@ -142,6 +148,7 @@ private:
     void CreateStatusPanes();
     void PlaceStatusIcons();
     void SetPaneIcon(wxStaticBitmap* icon, int iconId, const std::string& tip);
+    void ShowPaneIcon(wxStaticBitmap* icon, const wxIcon& image, const std::string& tip);
     void ShowSitesCount(int count);
     void ShowStatesCount(int count);
     // The desktop's settings changed: the browser detection starts again.
@@ -171,6 +178,7 @@ private:
     wxStaticBitmap* m_statesIcon = nullptr;
     wxStaticBitmap* m_statusIconWindow = nullptr;
     int m_statusIcon = 0;
+    std::unique_ptr<wxIcon> m_statusIconHandle;
     std::string m_statusTip;
     wxTimer m_showTimer;
     bool m_closing = false;

@@ -171,6 +171,44 @@ TEST_F(MainFrameTest, AListedFileThatIsGoneIsReportedAndLeavesTheList) {
     EXPECT_EQ(CProfile::GetProfileString(CRecentFileList::kSection, "File2"), "");
 }
 
+// An icon that tells when it is released.
+class TrackedIcon : public wxIcon {
+public:
+    explicit TrackedIcon(bool& released)
+        : m_released(released) {
+        CopyFromBitmap(wxBitmap(13, 13));
+    }
+    ~TrackedIcon() override { m_released = true; }
+
+private:
+    bool& m_released;
+};
+
+TEST_F(MainFrameTest, AStatusIconByHandleIsKeptUntilTheNextOneArrives) {
+    bool firstReleased = false;
+    bool secondReleased = false;
+    Frame().SetStatusIconHandle("first", std::make_unique<TrackedIcon>(firstReleased));
+    EXPECT_FALSE(firstReleased);
+    EXPECT_EQ(Frame().GetStatusTip(), "first");
+    EXPECT_NE(Frame().GetStatusIconHandle(), nullptr);
+
+    auto second = std::make_unique<TrackedIcon>(secondReleased);
+    const wxIcon* shown = second.get();
+    Frame().SetStatusIconHandle("second", std::move(second));
+    EXPECT_TRUE(firstReleased);
+    EXPECT_FALSE(secondReleased);
+    EXPECT_EQ(Frame().GetStatusIconHandle(), shown);
+    EXPECT_EQ(Frame().GetStatusTip(), "second");
+
+    // None: the automatic icon for the document's state, here a stop.
+    m_app->GetDocument()->StopSearch();
+    Frame().SetStatusIconHandle("given", nullptr);
+    EXPECT_TRUE(secondReleased);
+    EXPECT_EQ(Frame().GetStatusIconHandle(), nullptr);
+    EXPECT_EQ(Frame().GetStatusIconId(), 194);
+    EXPECT_EQ(Frame().GetStatusTip(), "Search stopped");
+}
+
 // The list on a menu of its own: its cap, its order and its place.
 TEST(RecentFileList, KeepsTheLastFourMostRecentFirstAboveTheSeparatorBeforeTheAnchor) {
     test::TempDir home;
