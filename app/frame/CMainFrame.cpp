@@ -15,6 +15,7 @@
 #include "core/config/CProfile.h"
 #include "core/document/CKestrixDoc.h"
 #include "core/results/CResultsProcessor.h"
+#include "platform/gui/CGuiDockManager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -73,21 +74,17 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_view = new CKestrixAppView(m_client, *this, app.GetMaintenanceCenter());
     row->Add(m_view, 1, wxEXPAND);
-    // The options work panel at the right.
-    m_options = new wxPanel(m_client, wxID_ANY, wxDefaultPosition, wxSize(kOptionsWidth, -1));
+    // The options work panel, docked at the right.
+    m_options = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(kOptionsWidth, -1));
     m_optionsHost = std::make_unique<CFrameOptionsHost>(app, doc, *this);
     m_optionsPanel = new CGuiOprtionsStatesPanel(m_options, *m_optionsHost);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_optionsPanel, 1, wxEXPAND);
     m_options->SetSizer(column);
-    row->Add(m_options, 0, wxEXPAND);
     m_client->SetSizer(row);
     // The search tool bar under the main one, above the view.
     m_searchBar = new CToolBarSearchFor(this, m_doc, GetConfigData().GetConfigFile());
-    auto* frameColumn = new wxBoxSizer(wxVERTICAL);
-    frameColumn->Add(m_searchBar, 0, wxEXPAND);
-    frameColumn->Add(m_client, 1, wxEXPAND);
-    SetSizer(frameColumn);
+    CreateBars();
 
     Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
@@ -120,6 +117,8 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
 
 CMainFrame::~CMainFrame() {
     Unregister();
+    // The bar manager lets go of the bars before they are destroyed.
+    m_bars.reset();
     // Child windows go after the members; the options panel must go before its host.
     delete m_options;
     m_options = nullptr;
@@ -177,7 +176,8 @@ void CMainFrame::CreateMenus() {
 }
 
 void CMainFrame::CreateToolBar() {
-    m_toolBar = wxFrame::CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxTB_HORZ_LAYOUT);
+    m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxTB_HORZ_LAYOUT);
     const wxSize size(16, 16);
     auto art = [&](const wxArtID& id) {
         return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, size);
@@ -200,6 +200,25 @@ void CMainFrame::CreateToolBar() {
                        "Options");
     m_toolBar->AddTool(ToWxId(CKestrixApp::kCmdHelp), "Help   ", art(wxART_HELP), "Help");
     m_toolBar->Realize();
+}
+
+void CMainFrame::CreateBars() {
+    m_bars = std::make_unique<gui::CGuiDockManager>(*this);
+    m_bars->AddToolBar(m_toolBar, "ToolBar", 0);
+    m_bars->AddToolBar(m_searchBar, "SearchBar", 1);
+    m_bars->AddPanel(m_options, "Options", "Options", gui::CGuiDockManager::Side::Right,
+                     wxSize(kOptionsWidth, -1));
+    m_bars->SetCentre(m_client, "View");
+    // A layout of other bars or a damaged one is left alone: the bars stay as made.
+    m_bars->LoadLayout(CProfile::GetProfileString(kBarSection, kBarLayoutEntry));
+    m_bars->Dock(m_options, gui::CGuiDockManager::Side::Right);
+    m_bars->ShowBar(m_toolBar, true);
+    m_bars->ShowBar(m_searchBar, true);
+    m_bars->Update();
+}
+
+bool CMainFrame::SaveBarLayout() {
+    return CProfile::WriteProfileString(kBarSection, kBarLayoutEntry, m_bars->SaveLayout());
 }
 
 void CMainFrame::CreateStatusPanes() {
@@ -383,9 +402,13 @@ CLiveResultsPage& CMainFrame::GetLivePage() const {
 }
 
 void CMainFrame::ShowOptionsPage(int page) {
-    m_options->Show(true);
+    m_bars->ShowBar(m_options, true);
     m_optionsPanel->SelectPage(page);
-    m_client->Layout();
+    m_bars->Update();
+}
+
+bool CMainFrame::IsOptionsPanelShown() const {
+    return m_bars->IsBarShown(m_options);
 }
 
 void CMainFrame::PostCommand(int commandId) {
@@ -490,8 +513,8 @@ void CMainFrame::RunCommand(int id) {
         ShowOptionsPage(2);
         return;
     case kCmdToolBar:
-        m_toolBar->Show(!m_toolBar->IsShown());
-        Layout();
+        m_bars->ShowBar(m_toolBar, !m_bars->IsBarShown(m_toolBar));
+        m_bars->Update();
         return;
     case CKestrixApp::kCmdHelp:
         m_app.ShowHelpContents();
@@ -517,7 +540,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case kCmdCategories:
     case kCmdSearchOptions:
     case kCmdPlugIns:
-        event.Check(m_options->IsShown() &&
+        event.Check(IsOptionsPanelShown() &&
                     m_optionsPanel->GetCurrentPage() == (id == kCmdCategories      ? 0
                                                          : id == kCmdSearchOptions ? 1
                                                                                    : 2));
@@ -593,6 +616,7 @@ void CMainFrame::OnAppStarted(CKestrixApp* app) {
 void CMainFrame::OnAppClosing() {
     CKestrixEventsListener::OnAppClosing();
     SavePlacement();
+    SaveBarLayout();
 }
 
 void CMainFrame::OnSearchStarting(CKestrixDoc* doc) {

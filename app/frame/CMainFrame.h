@@ -18,6 +18,9 @@ class wxToolBar;
 
 namespace kestrix {
 
+namespace gui {
+class CGuiDockManager;
+}
 class CFrameOptionsHost;
 class CGuiOprtionsStatesPanel;
 class CKestrixApp;
@@ -72,6 +75,9 @@ public:
     static constexpr int kShowDelayMs = 1000;
     static constexpr const char* kTitle = "Kestrix";
     static constexpr const char* kPlacementName = "CMainFrame";
+    // The bars' layout in the profile.
+    static constexpr const char* kBarSection = "Kestrix";
+    static constexpr const char* kBarLayoutEntry = "BarLayout";
 
     // wx takes menu and tool ids below 0x8000: higher command numbers are
     // carried 30000 lower (clear of wx's own range 4999 to 5999).
@@ -92,6 +98,11 @@ public:
     void ShowAsSaved();
     // The placement written to the configuration file (application closing).
     bool SavePlacement();
+    // The bars' layout written to the profile (application closing); it is
+    // applied when the frame is made, the options panel docked at the right
+    // again and both tool bars shown.
+    bool SaveBarLayout();
+    gui::CGuiDockManager& GetBars() const { return *m_bars; }
 
     // Pane texts and icons (0x4D8, 0x4D9, 0x4DB, 0x4E5).
     // The panels' counts of selected sites and states; the document then
@@ -127,6 +138,8 @@ public:
     wxPanel* GetOptionsPanel() const { return m_options; }
     CGuiOprtionsStatesPanel* GetOptionsWorkPanel() const { return m_optionsPanel; }
     void ShowOptionsPage(int page);
+    bool IsOptionsPanelShown() const;
+    wxToolBar* GetMainToolBar() const { return m_toolBar; }
     // The external-browser launcher, made on first use; owned by the frame.
     CDlgHiddenBrowser& GetHiddenBrowser();
 
@@ -150,6 +163,7 @@ public:
 private:
     void CreateMenus();
     void CreateToolBar();
+    void CreateBars();
     void CreateStatusPanes();
     void PlaceStatusIcons();
     void SetPaneIcon(wxStaticBitmap* icon, int iconId, const std::string& tip);
@@ -173,6 +187,7 @@ private:
     CKestrixDoc& m_doc;
     std::unique_ptr<CWindowPos> m_placement;
     std::unique_ptr<CRecentFileList> m_recentFiles;
+    std::unique_ptr<gui::CGuiDockManager> m_bars;
     wxToolBar* m_toolBar = nullptr;
     CToolBarSearchFor* m_searchBar = nullptr;
     wxPanel* m_client = nullptr;

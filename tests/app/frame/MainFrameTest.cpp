@@ -2,12 +2,14 @@
 // menu's recent documents, and what it keeps in the profile across a restart.
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CRecentFileList.h"
+#include "app/frame/CToolBarSearchFor.h"
 #include "app/main/CKestrixApp.h"
 #include "app/main/CUiAdapter.h"
 #include "app/view/CKestrixView.h"
 #include "core/config/CConfigData.h"
 #include "core/config/CProfile.h"
 #include "core/document/CKestrixDoc.h"
+#include "platform/gui/CGuiDockManager.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/TempDir.h"
 
@@ -106,11 +108,20 @@ protected:
     CMainFrame& Frame() { return *m_app->GetMainFrame(); }
     wxMenu& FileMenu() { return *Frame().GetMenuBar()->GetMenu(0); }
     std::vector<std::string> Recent() { return Frame().GetRecentFiles().GetFiles(); }
-    // The File menu's entry `index` chosen.
-    void Choose(int index) {
-        wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(CMainFrame::kCmdRecentFile1 + index));
+    void Command(int id) {
+        wxCommandEvent event(wxEVT_MENU, CMainFrame::ToWxId(id));
         event.SetEventObject(&Frame());
         Frame().ProcessWindowEvent(event);
+    }
+    // The File menu's entry `index` chosen.
+    void Choose(int index) { Command(CMainFrame::kCmdRecentFile1 + index); }
+    gui::CGuiDockManager& Bars() { return Frame().GetBars(); }
+    bool OptionsDockedRight() {
+        return Bars().IsDockedAt(Frame().GetOptionsPanel(), gui::CGuiDockManager::Side::Right);
+    }
+    bool ToolBarsShown() {
+        return Bars().IsBarShown(Frame().GetMainToolBar()) &&
+               Bars().IsBarShown(Frame().GetSearchBar());
     }
     std::string Doc(const std::string& name) {
         return m_tree.write("docs/" + name, Kxd("nurse")).string();
@@ -169,6 +180,61 @@ TEST_F(MainFrameTest, AListedFileThatIsGoneIsReportedAndLeavesTheList) {
     EXPECT_EQ(Recent(), (std::vector<std::string>{b}));
     EXPECT_EQ(CProfile::GetProfileString(CRecentFileList::kSection, "File1"), b);
     EXPECT_EQ(CProfile::GetProfileString(CRecentFileList::kSection, "File2"), "");
+}
+
+TEST_F(MainFrameTest, TheBarLayoutIsSavedAtClosingAndRestoredWithTheBarsInTheirPlaces) {
+    EXPECT_TRUE(Frame().IsOptionsPanelShown());
+    EXPECT_TRUE(OptionsDockedRight());
+    EXPECT_TRUE(ToolBarsShown());
+    // The panel closed and moved to the left, the main tool bar hidden.
+    Bars().ShowBar(Frame().GetOptionsPanel(), false);
+    Bars().Dock(Frame().GetOptionsPanel(), gui::CGuiDockManager::Side::Left);
+    Bars().ShowBar(Frame().GetMainToolBar(), false);
+    Bars().Update();
+    Stop();
+    const std::string saved =
+        CProfile::GetProfileString(CMainFrame::kBarSection, CMainFrame::kBarLayoutEntry);
+    EXPECT_TRUE(saved.starts_with("layout2|")) << saved;
+
+    Start();
+    EXPECT_FALSE(Frame().IsOptionsPanelShown());
+    EXPECT_TRUE(OptionsDockedRight());
+    EXPECT_TRUE(ToolBarsShown());
+    Command(CMainFrame::kCmdCategories);
+    EXPECT_TRUE(Frame().IsOptionsPanelShown());
+    EXPECT_TRUE(OptionsDockedRight());
+}
+
+TEST_F(MainFrameTest, ADamagedOrForeignBarLayoutIsIgnored) {
+    // A layout of these bars with the options panel closed.
+    Bars().ShowBar(Frame().GetOptionsPanel(), false);
+    Bars().Update();
+    const std::string closed = Bars().SaveLayout();
+    std::string badDockSize = closed;
+    badDockSize.replace(badDockSize.find("dock_size("), 10, "dock_size(x,");
+    std::string missing = closed;
+    const std::size_t options = missing.find("name=Options;");
+    missing.erase(options, missing.find('|', options) + 1 - options);
+    const struct {
+        const char* name;
+        std::string text;
+        bool optionsShown;
+    } cases[] = {
+        {"own layout", closed, false},
+        {"none", "", true},
+        {"not a layout", "garbage|name=Options;state=0", true},
+        {"another program's bar too", closed + "name=Other;caption=;state=0;dir=1|", true},
+        {"a bar missing", missing, true},
+        {"damaged dock size", badDockSize, true},
+    };
+    for (const auto& c : cases) {
+        Stop();
+        CProfile::WriteProfileString(CMainFrame::kBarSection, CMainFrame::kBarLayoutEntry, c.text);
+        Start();
+        EXPECT_EQ(Frame().IsOptionsPanelShown(), c.optionsShown) << c.name;
+        EXPECT_TRUE(OptionsDockedRight()) << c.name;
+        EXPECT_TRUE(ToolBarsShown()) << c.name;
+    }
 }
 
 // An icon that tells when it is released.
