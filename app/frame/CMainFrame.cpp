@@ -380,7 +380,8 @@ void CMainFrame::OpenDocumentPath(const std::string& path) {
 
 void CMainFrame::OpenRecentFile(std::size_t index) {
     const std::vector<std::string> files = m_recentFiles->GetFiles();
-    if (index >= files.size()) {
+    // As Open: no document replaces the selection while a search runs.
+    if (index >= files.size() || !m_doc.IsCommandEnabled(CKestrixDoc::kCmdOpen)) {
         return;
     }
     if (!m_doc.OpenDocument(files[index])) {
@@ -531,7 +532,6 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     const int id = FromWxId(event.GetId());
     const bool busy = m_doc.IsSearching();
     if (m_recentFiles->IsEntryId(ToWxId(id))) {
-        // As Open: no document replaces the selection while a search runs.
         event.Enable(m_recentFiles->IndexOf(ToWxId(id)).has_value() &&
                      m_doc.IsCommandEnabled(CKestrixDoc::kCmdOpen));
         return;

@@ -32,10 +32,12 @@ class CLiveResultsPage;
 class CResultsProcessor;
 class CToolBarSearchFor;
 
-// The program's top-level window: menus, the main tool bar, the status bar
-// with the search panes and the status icon, the options panel's place at the
-// right, and the results view in the middle. It turns the document's search
-// events into status texts and keeps its placement in the configuration file.
+// The program's top-level window: menus with the recent documents, the main
+// and search tool bars docked at the top and the options panel docked at the
+// right (their layout kept in the profile), the status bar with the search
+// panes, the status icon and the caps-lock pane, and the results view in the
+// middle. It turns the document's search events into status texts and keeps
+// its placement in the configuration file.
 // UI thread only: events from other threads arrive through the UI adapter.
 class CMainFrame final : public wxFrame,
                          public CKestrixEventsListener,
