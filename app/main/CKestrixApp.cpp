@@ -21,6 +21,7 @@
 #include <wx/html/helpctrl.h>
 #include <wx/imaglist.h>
 #include <wx/msgdlg.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 namespace kestrix {
@@ -448,7 +449,8 @@ void CKestrixApp::AddToRecentFileList(const std::string& path) {
     CUiAdapter* adapter = CUiAdapter::Get();
     if (adapter != nullptr && !adapter->IsUiThread()) {
         adapter->Post(add);
-    } else {
+    } else if (adapter != nullptr || wxThread::IsMain()) {
+        // Without an adapter no other thread may touch the menu.
         add();
     }
 }
