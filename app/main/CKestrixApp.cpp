@@ -21,6 +21,7 @@
 #include <wx/html/helpctrl.h>
 #include <wx/imaglist.h>
 #include <wx/msgdlg.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 namespace kestrix {
@@ -436,6 +437,21 @@ void CKestrixApp::ShowDocumentError(const std::string& text) {
         adapter->Post(show);
     } else {
         show();
+    }
+}
+
+void CKestrixApp::AddToRecentFileList(const std::string& path) {
+    auto add = [this, path] {
+        if (m_frame != nullptr) {
+            m_frame->GetRecentFiles().Add(path);
+        }
+    };
+    CUiAdapter* adapter = CUiAdapter::Get();
+    if (adapter != nullptr && !adapter->IsUiThread()) {
+        adapter->Post(add);
+    } else if (adapter != nullptr || wxThread::IsMain()) {
+        // Without an adapter no other thread may touch the menu.
+        add();
     }
 }
 

@@ -124,6 +124,7 @@ public:
     void SetStatusIcon(const std::string& tip, int icon) override;
     bool AskFileName(const FileDialog& dialog, std::string& path) override;
     void ShowDocumentError(const std::string& text) override;
+    void AddToRecentFileList(const std::string& path) override;
     void SetWaitCursor(bool on) override;
     bool DeployWebFolder() override;
     CResultsProcessor* GetResultsProcessor() override { return m_resultsThread.get(); }
