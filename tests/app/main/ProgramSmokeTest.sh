@@ -1,5 +1,6 @@
 #!/bin/bash
-# Starts the built program on a copy of its tree with a temporary home, waits
+# Starts the built program with the embedding switch (checks only, then it ends),
+# then on the same copy of its tree with a temporary home, waits
 # for the home page, checks that a second start hands over and ends, closes the
 # program the way a desktop session does and checks what it saved.
 # Usage: ProgramSmokeTest.sh <built root> (run under xvfb-run -a).
@@ -17,6 +18,15 @@ config="$work/root/Config/kestrix.config.xml"
 registry="$work/config/kestrix/registry.xml"
 
 fail() { echo "FAIL: $*"; exit 1; }
+
+# Started with the embedding switch, it runs its start-up checks (which deploy the
+# folders) and ends by itself, without a document or a window.
+timeout 30 "$program" -Embedding >"$work/embedding.txt" 2>&1
+status=$?
+[ "$status" -ne 124 ] || fail "the embedding start did not end"
+[ "$status" -eq 0 ] || fail "the embedding start ended with $status: $(cat "$work/embedding.txt")"
+[ -f "$config" ] || fail "the embedding start did not deploy the configuration"
+grep -q "The program is loading" "$home_page" || fail "the embedding start built a home page"
 
 "$program" >"$work/out.txt" 2>&1 &
 pid=$!
