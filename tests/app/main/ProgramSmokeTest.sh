@@ -55,6 +55,22 @@ second=$?
 kill -0 "$pid" 2>/dev/null || fail "the first instance ended when the second started"
 echo "second instance ended with $second after $(( ($(date +%s%N) - start) / 1000000 )) ms"
 
+# A second start naming a document hands it over: the running one opens it and shows
+# its results.
+document="$work/home/saved search.kxd"
+cat >"$document" <<'KXD'
+<?xml version="1.0" encoding="UTF-8"?><kxSearchResults><searchInfo searchType="1" searchTypeFS="OR" postDate="2" postDateFS="Last 7 Days" queryString="Handed Over"><states/></searchInfo><versionInfo name="Kestrix" version="14.00" provider="Morvane Organization L.L.C."/><categories><category name="Jobs"><site name="Alpha"><result text="Handed over job" href="https://a.example/1"/></site></category></categories></kxSearchResults>
+KXD
+timeout 10 "$program" "$document" >"$work/third.txt" 2>&1
+[ "$?" -ne 124 ] || fail "the second instance with a document did not end"
+results="$work/root/Web/results/results.xml"
+for _ in $(seq 1 100); do
+  grep -q "Handed over job" "$results" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q "Handed over job" "$results" 2>/dev/null || fail "the handed-over document was not opened"
+grep -q 'queryString="Handed Over"' "$config" || fail "the handed-over search was not selected"
+
 # Closed as a session ends it: the window closes, the files are saved, the process goes.
 kill -TERM "$pid"
 start=$(date +%s%N)
