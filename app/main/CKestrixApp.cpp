@@ -14,6 +14,7 @@
 #include "core/config/CProfile.h"
 #include "core/document/CKestrixDoc.h"
 #include "core/results/CResultsProcessor.h"
+#include "platform/text/AsciiText.h"
 
 #include <atomic>
 #include <filesystem>
@@ -59,11 +60,20 @@ CKestrixApp* CKestrixApp::Get() {
 
 // --- Start-up ---
 
+bool CKestrixApp::IsEmbeddingSwitch(const std::string& arg) {
+    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) {
+        return false;
+    }
+    const std::string_view name = std::string_view(arg).substr(1);
+    return text::EqualsNoCase(name, "Embedding") || text::EqualsNoCase(name, "Automation");
+}
+
 bool CKestrixApp::InitInstance(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
-        if (!arg.empty() && arg[0] != '-') {
+        if (IsEmbeddingSwitch(arg)) {
+            m_embedding = true;
+        } else if (!arg.empty() && arg[0] != '-' && m_commandLineDocument.empty()) {
             m_commandLineDocument = arg;
-            break;
         }
     }
     if (!StartSingleInstance()) {
@@ -76,6 +86,9 @@ bool CKestrixApp::InitInstance(const std::vector<std::string>& args) {
     StartResultsThread();
     if (!RunStartupChecks()) {
         return false;
+    }
+    if (m_embedding) {
+        return true;
     }
     if (!ProcessShellCommand()) {
         return false;
