@@ -64,6 +64,7 @@ protected:
     }
 
     ~SearchEndToEndTest() override {
+        hold.Release();
         listener.reset();
         doc->OnCloseDocument();
         results->Quit(2000);
@@ -78,6 +79,9 @@ protected:
     TempDir root;
     ScopedConfigHome configHome;
     win::MessageQueue queue;
+    // Joined to requests by a test: it must outlive the search pool's threads, which
+    // may still be running a request after its search ended.
+    FakeResults hold;
     std::unique_ptr<CResultsProcessor> results = std::make_unique<CResultsProcessor>();
     ResultsHost host;
     CNotifier<CKestrixAppEvents> appListeners;
@@ -226,7 +230,6 @@ TEST_P(SearchEndToEndTest, ChosenStatesAreSearchedThroughTheClones) {
 // site file whose request hangs in its end, so the forced end finishes it, after the
 // results thread's stop timer has run.
 TEST_P(SearchEndToEndTest, FinishedComesOnceAndBeforeDoneWhateverEndsTheSearch) {
-    FakeResults hold;
     results->SetRequestEventsJoiner([&](IThreadPoolRequest* request, CUrlProcessorEvents* own) {
         CSearchRequest::JoinEvents(request, &hold);
         CSearchRequest::JoinEvents(request, own);
