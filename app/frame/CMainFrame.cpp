@@ -1,9 +1,12 @@
 #include "app/frame/CMainFrame.h"
 
+#include "app/frame/CFrameOptionsHost.h"
 #include "app/frame/CStatusTexts.h"
+#include "app/frame/CToolBarSearchFor.h"
 #include "app/main/CKestrixApp.h"
 #include "app/main/CUiAdapter.h"
 #include "app/main/IconResources.h"
+#include "app/options/CGuiOprtionsStatesPanel.h"
 #include "app/startup/CMaintenanceCenter.h"
 #include "app/view/CDlgHiddenBrowser.h"
 #include "app/view/CKestrixAppView.h"
@@ -68,15 +71,21 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_view = new CKestrixAppView(m_client, *this, app.GetMaintenanceCenter());
     row->Add(m_view, 1, wxEXPAND);
-    // The options work panel's place; its pages come with the panels.
+    // The options work panel at the right.
     m_options = new wxPanel(m_client, wxID_ANY, wxDefaultPosition, wxSize(kOptionsWidth, -1));
+    m_optionsHost = std::make_unique<CFrameOptionsHost>(app, doc, *this);
+    m_optionsPanel = new CGuiOprtionsStatesPanel(m_options, *m_optionsHost);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* caption = new wxStaticText(m_options, wxID_ANY, "Options");
-    caption->SetFont(caption->GetFont().Bold());
-    column->Add(caption, 0, wxALL, 6);
+    column->Add(m_optionsPanel, 1, wxEXPAND);
     m_options->SetSizer(column);
     row->Add(m_options, 0, wxEXPAND);
     m_client->SetSizer(row);
+    // The search tool bar under the main one, above the view.
+    m_searchBar = new CToolBarSearchFor(this, m_doc, GetConfigData().GetConfigFile());
+    auto* frameColumn = new wxBoxSizer(wxVERTICAL);
+    frameColumn->Add(m_searchBar, 0, wxEXPAND);
+    frameColumn->Add(m_client, 1, wxEXPAND);
+    SetSizer(frameColumn);
 
     Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
@@ -108,6 +117,10 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
 
 CMainFrame::~CMainFrame() {
     Unregister();
+    // Child windows go after the members; the options panel must go before its host.
+    delete m_options;
+    m_options = nullptr;
+    m_optionsPanel = nullptr;
     m_showTimer.Stop();
     if (m_results != nullptr) {
         m_results->CNotifier<CResultsProcessorEvents>::Unregister(this);
@@ -333,8 +346,8 @@ CLiveResultsPage& CMainFrame::GetLivePage() const {
 }
 
 void CMainFrame::ShowOptionsPage(int page) {
-    m_optionsPage = page;
     m_options->Show(true);
+    m_optionsPanel->SelectPage(page);
     m_client->Layout();
 }
 
@@ -426,8 +439,11 @@ void CMainFrame::RunCommand(int id) {
         ShowOptionsPage(0);
         return;
     case kCmdSearchOptions:
+        ShowOptionsPage(1);
+        return;
     case kCmdSettings:
         ShowOptionsPage(1);
+        m_optionsPanel->ShowMiscellaneousTab();
         return;
     case kCmdPlugIns:
         ShowOptionsPage(2);
@@ -454,9 +470,10 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case kCmdCategories:
     case kCmdSearchOptions:
     case kCmdPlugIns:
-        event.Check(m_options->IsShown() && m_optionsPage == (id == kCmdCategories      ? 0
-                                                              : id == kCmdSearchOptions ? 1
-                                                                                        : 2));
+        event.Check(m_options->IsShown() &&
+                    m_optionsPanel->GetCurrentPage() == (id == kCmdCategories      ? 0
+                                                         : id == kCmdSearchOptions ? 1
+                                                                                   : 2));
         if (id == kCmdPlugIns) {
             event.Enable(!busy);
         }

@@ -16,6 +16,8 @@ class wxToolBar;
 
 namespace kestrix {
 
+class CFrameOptionsHost;
+class CGuiOprtionsStatesPanel;
 class CKestrixApp;
 class CKestrixDoc;
 class CDlgHiddenBrowser;
@@ -23,6 +25,7 @@ class CKestrixAppView;
 class CKestrixView;
 class CLiveResultsPage;
 class CResultsProcessor;
+class CToolBarSearchFor;
 
 // The program's top-level window: menus, the main tool bar, the status bar
 // with the search panes and the status icon, the options panel's place at the
@@ -107,7 +110,9 @@ public:
     // The results view; null while the frame shows another kind of view.
     CKestrixView* GetView() const;
     CLiveResultsPage& GetLivePage() const;
+    CToolBarSearchFor* GetSearchBar() const { return m_searchBar; }
     wxPanel* GetOptionsPanel() const { return m_options; }
+    CGuiOprtionsStatesPanel* GetOptionsWorkPanel() const { return m_optionsPanel; }
     void ShowOptionsPage(int page);
     // The external-browser launcher, made on first use; owned by the frame.
     CDlgHiddenBrowser& GetHiddenBrowser();
@@ -152,9 +157,12 @@ private:
     CKestrixDoc& m_doc;
     std::unique_ptr<CWindowPos> m_placement;
     wxToolBar* m_toolBar = nullptr;
+    CToolBarSearchFor* m_searchBar = nullptr;
     wxPanel* m_client = nullptr;
     wxPanel* m_options = nullptr;
-    int m_optionsPage = 0;
+    // The panel uses the host: the destructor destroys the panel's window first.
+    std::unique_ptr<CFrameOptionsHost> m_optionsHost;
+    CGuiOprtionsStatesPanel* m_optionsPanel = nullptr;
     CKestrixAppView* m_view = nullptr;
     CDlgHiddenBrowser* m_hiddenBrowser = nullptr;
     wxStaticBitmap* m_sitesIcon = nullptr;

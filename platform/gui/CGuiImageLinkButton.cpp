@@ -36,6 +36,11 @@ void CGuiImageLinkButton::SetTextColor(unsigned long colorref) {
     Refresh();
 }
 
+void CGuiImageLinkButton::SetUnderlined(bool underlined) {
+    m_underlined = underlined;
+    Refresh();
+}
+
 wxSize CGuiImageLinkButton::DoGetBestClientSize() const {
     wxClientDC dc(const_cast<CGuiImageLinkButton*>(this));
     dc.SetFont(GetFont());
@@ -58,7 +63,7 @@ void CGuiImageLinkButton::OnPaint(wxPaintEvent&) {
         x = m_image.GetWidth() + kGap;
     }
     wxFont font = GetFont();
-    if (IsEnabled()) {
+    if (IsEnabled() && m_underlined) {
         font.SetUnderlined(true);
     }
     dc.SetFont(font);

@@ -21,6 +21,8 @@ public:
     void SetImage(const wxBitmap& image);
     // A COLORREF value (0x00BBGGRR); the default is the system's link colour.
     void SetTextColor(unsigned long colorref);
+    // Links are underlined while enabled unless told otherwise.
+    void SetUnderlined(bool underlined);
 
 protected:
     wxSize DoGetBestClientSize() const override;
@@ -34,6 +36,7 @@ private:
     wxString m_text;
     wxBitmap m_image;
     wxColour m_colour;
+    bool m_underlined = true;
 };
 
 } // namespace kestrix::gui

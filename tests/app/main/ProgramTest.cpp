@@ -4,13 +4,21 @@
 #include "app/frame/CMainFrame.h"
 #include "app/main/CKestrixApp.h"
 #include "app/main/CUiAdapter.h"
+#include "app/options/CDlgICategoriesPanel.h"
+#include "app/options/CDlgIStates.h"
+#include "app/options/CGuiOprtionsStatesPanel.h"
+#include "app/options/CPanelCategories.h"
+#include "app/options/CStatesPanel.h"
 #include "app/view/CKestrixView.h"
 #include "core/base/TAttachedListener.h"
 #include "core/config/CConfigData.h"
 #include "core/document/CKestrixDoc.h"
 #include "core/search/CSiteDatabase.h"
 #include "core/search/ISiteDatabaseSource.h"
+#include "interfaces/IJobSearchInfo.h"
 #include "interfaces/IManageJobSearchInfo.h"
+#include "platform/gui/CGuiCheckBox.h"
+#include "platform/gui/CGuiTabPowerPoint.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
@@ -164,6 +172,77 @@ TEST_F(Program, ASearchStartedFromCodeFillsTheLivePage) {
         [&] { return m_app->GetMainFrame()->GetPaneText(CMainFrame::kPaneProgress) == "2 of 2"; },
         10s));
     CSiteDatabase::Get().SetSource(nullptr);
+}
+
+// Only the search string: the sites and states come from the options panel.
+class KeywordOnly : public CKestrixEventsListener {
+public:
+    void FillSearchInfo(CKestrixDoc* /*doc*/, IManageJobSearchInfo* info) override {
+        info->SetKeyword("nurse");
+    }
+};
+
+// A user's click on a check box: the box changes, then tells.
+void ClickBox(wxCheckBox* box) {
+    box->SetValue(!box->GetValue());
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(box->GetValue() ? 1 : 0);
+    box->ProcessWindowEvent(event);
+}
+
+TEST_F(Program, ASearchFromTheWindowTakesTheSitesAndStatesTicked) {
+    m_tree.write("Kestrix/Config/kestrix.categories.xml",
+                 R"(<?xml version="1.0" encoding="UTF-8"?><config><categories>)"
+                 R"(<category name="Night Shift" id="night shift">)"
+                 R"(<site name="Alpha" url="http://alpha.invalid/" file="" selected="0"/>)"
+                 R"(<site name="Beta" url="http://beta.invalid/" file="" selected="0"/>)"
+                 R"(</category></categories></config>)");
+    CKestrixDoc* doc = m_app->GetDocument();
+    CGuiOprtionsStatesPanel* options = m_app->GetMainFrame()->GetOptionsWorkPanel();
+    CPanelCategories* categories = options->GetCategoriesPanel()->GetPanel();
+    doc->NotifyConfigChanged();
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return categories->GetSelection().FindCategoryByCaption("Night Shift") == 1000; },
+        10s));
+    categories->OnClick(1000);
+    auto* beta = dynamic_cast<wxCheckBox*>(categories->FindControl(100001));
+    ASSERT_NE(beta, nullptr);
+    ClickBox(beta);
+    CDlgIStates* states = options->GetStatesPanel();
+    ASSERT_TRUE(test::PumpUntil([&] { return states->GetPanel()->FindBox(3001) != nullptr; }, 10s));
+    ClickBox(states->GetPanel()->FindBox(3001)); // Alabama
+    TAttachedListener<KeywordOnly> keyword;
+
+    IJobSearchInfo* info = nullptr;
+    ASSERT_TRUE(doc->CreateSearchInfo(&info));
+    std::string statesText;
+    info->GetAliasValue("__state", &statesText);
+    LONG sites = 0;
+    info->GetSitesCount(&sites);
+    info->Release();
+    EXPECT_EQ(statesText, "Alabama");
+    EXPECT_EQ(sites, 1);
+
+    // The tick is in the file before the search reads it.
+    ASSERT_TRUE(doc->OnStartSearch());
+    const std::string file = m_tree.read("Kestrix/Config/kestrix.categories.xml");
+    EXPECT_NE(file.find(R"(name="Beta" url="http://beta.invalid/" file="" selected="1")"),
+              std::string::npos)
+        << file;
+    EXPECT_NE(file.find(R"(name="Alpha" url="http://alpha.invalid/" file="" selected="0")"),
+              std::string::npos);
+    ASSERT_TRUE(test::PumpUntil([&] { return !doc->IsSearching(); }, 30s));
+}
+
+TEST_F(Program, TheFramesCommandsShowTheOptionsPages) {
+    CMainFrame* frame = m_app->GetMainFrame();
+    CGuiOprtionsStatesPanel* options = frame->GetOptionsWorkPanel();
+    frame->PostCommand(CMainFrame::kCmdSettings);
+    ASSERT_TRUE(test::PumpUntil([&] { return options->GetCurrentPage() == 1; }, 5s));
+    EXPECT_EQ(options->GetSearchOptionsTabs()->GetCurrentTab(), 1);
+    frame->PostCommand(CMainFrame::kCmdCategories);
+    ASSERT_TRUE(test::PumpUntil([&] { return options->GetCurrentPage() == 0; }, 5s));
 }
 
 } // namespace
