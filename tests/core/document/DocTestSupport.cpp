@@ -41,11 +41,12 @@ void FakeResults::HangFilesEndingWith(std::string suffix) {
 }
 
 void FakeResults::Release() {
-    {
-        std::lock_guard<std::mutex> lk(m_lock);
-        m_released = true;
-    }
+    std::unique_lock<std::mutex> lk(m_lock);
+    m_released = true;
     m_changed.notify_all();
+    // Until every held request has left: one still waking would otherwise hang again
+    // on the next HangFilesEndingWith, or outlive this object.
+    m_changed.wait(lk, [&] { return m_hanging == 0; });
 }
 
 bool FakeResults::WaitForHanging(int count, std::chrono::milliseconds timeout) {

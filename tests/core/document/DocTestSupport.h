@@ -64,6 +64,7 @@ public:
 
     // Requests whose site file ends with `suffix` hang in their end until Release.
     void HangFilesEndingWith(std::string suffix);
+    // Lets the held requests go and returns once none is held any more.
     void Release();
     bool WaitForHanging(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

@@ -48,6 +48,7 @@ protected:
     }
 
     ~SearchEndToEndTest() override {
+        hold.Release();
         listener.reset();
         doc->OnCloseDocument();
         EndResultsDoc(doc, results, host);
@@ -57,6 +58,9 @@ protected:
     TempDir root;
     ScopedConfigHome configHome;
     win::MessageQueue queue;
+    // Joined to requests by a test: it must outlive the search pool's threads, which
+    // may still be running a request after its search ended.
+    FakeResults hold;
     std::unique_ptr<CResultsProcessor> results = std::make_unique<CResultsProcessor>();
     ResultsDocHost host;
     CNotifier<CKestrixAppEvents> appListeners;
@@ -204,7 +208,6 @@ TEST_P(SearchEndToEndTest, ChosenStatesAreSearchedThroughTheClones) {
 // site file whose request hangs in its end, so the forced end finishes it, after the
 // results thread's stop timer has run.
 TEST_P(SearchEndToEndTest, FinishedComesOnceAndBeforeDoneWhateverEndsTheSearch) {
-    FakeResults hold;
     results->SetRequestEventsJoiner([&](IThreadPoolRequest* request, CUrlProcessorEvents* own) {
         CSearchRequest::JoinEvents(request, &hold);
         CSearchRequest::JoinEvents(request, own);
