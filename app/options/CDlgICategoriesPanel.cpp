@@ -40,6 +40,7 @@ bool CDlgICategoriesPanel::OnInitDialog() {
     m_tipText = CSelectionWarning::kTipText;
     m_icon->SetIcon(OptionsIcons::Get(OptionsIcons::kTip), true);
     m_clear->SetLabelText("Clear");
+    m_clear->SetInitialSize(); // made without a caption: sized for it now
     m_clear->SetToolTip("Clear all selected sites");
     return true;
 }

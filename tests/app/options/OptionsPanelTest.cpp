@@ -14,6 +14,7 @@
 #include "tests/support/GuiTest.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -295,6 +296,22 @@ TEST_F(OptionsPanelTest, AReloadDropsTheControlsOfRemovedEntriesAndEveryRadioCou
     states->OnRadioClicked(4008);
     states->OnRadioClicked(4001);
     EXPECT_EQ(m_host.selectionRefreshes, before + 2);
+}
+
+// The Clear buttons are given their caption after they are made; they must
+// still be wide enough for it and lie inside their tab.
+TEST_F(OptionsPanelTest, TheClearButtonsShowTheirWholeCaption) {
+    m_panel->ShowCategoriesPage();
+    ShowTab(m_panel->GetCategoriesTabs(), 1);
+    ShowTab(m_panel->GetCategoriesTabs(), 0);
+    for (wxWindow* tab : {static_cast<wxWindow*>(m_panel->GetCategoriesPanel()),
+                          static_cast<wxWindow*>(m_panel->GetAllSitesPanel())}) {
+        auto* clear = dynamic_cast<wxButton*>(tab->FindWindow(CDlgICategoriesPanel::kIdClear));
+        ASSERT_NE(clear, nullptr);
+        EXPECT_EQ(clear->GetLabelText(), "Clear");
+        EXPECT_GE(clear->GetSize().x, clear->GetBestSize().x);
+        EXPECT_LE(clear->GetRect().GetRight(), tab->GetClientSize().x - 1);
+    }
 }
 
 TEST_F(OptionsPanelTest, ANarrowPanelStillLaysOut) {
