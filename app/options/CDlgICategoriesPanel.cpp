@@ -57,7 +57,9 @@ void CDlgICategoriesPanel::RecalcLayout() {
     dc.SetFont(m_tip->GetFont());
     const wxString tip = wxString::FromUTF8(m_tipText);
     const wxSize text = dc.GetTextExtent(tip);
-    const int width = client.x - x0 - 5;
+    // GTK's button is taller than the title line: beside it the tip wraps short of it.
+    const bool besideClear = y1 <= m_clear->GetRect().GetBottom();
+    const int width = (besideClear ? m_clear->GetPosition().x : client.x) - x0 - 5;
     m_tip->SetSize(x0, y1, std::max(0, width), CSelectionWarning::TipHeight(text.x, text.y, width));
     m_tip->SetLabelText(tip);
     if (width > 0) {

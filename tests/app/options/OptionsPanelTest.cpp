@@ -314,6 +314,25 @@ TEST_F(OptionsPanelTest, TheClearButtonsShowTheirWholeCaption) {
     }
 }
 
+// The tip beside the Clear button wraps short of it, in both of its texts, so
+// that no word of it hides under the button.
+TEST_F(OptionsPanelTest, TheTipOfTheCategoriesTabStaysClearOfItsButton) {
+    CDlgICategoriesPanel* categories = m_panel->GetCategoriesPanel();
+    wxWindow* clear = categories->FindWindow(CDlgICategoriesPanel::kIdClear);
+    wxWindow* tip = categories->FindWindow(CDlgICategoriesPanel::kIdTip);
+    ASSERT_NE(clear, nullptr);
+    ASSERT_NE(tip, nullptr);
+    for (const int count : {251, 250}) {
+        m_host.criteriaCount = count;
+        categories->OnSelectionChanged(nullptr);
+        PumpFor(50ms);
+        EXPECT_FALSE(tip->GetRect().Intersects(clear->GetRect()))
+            << count << ": tip " << tip->GetRect().x << "," << tip->GetRect().y << " "
+            << tip->GetRect().width << "x" << tip->GetRect().height << ", button "
+            << clear->GetRect().x << "," << clear->GetRect().y;
+    }
+}
+
 TEST_F(OptionsPanelTest, ANarrowPanelStillLaysOut) {
     for (const int width : {0, 1, 12}) {
         m_frame->SetClientSize(width, 300);
