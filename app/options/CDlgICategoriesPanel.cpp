@@ -64,6 +64,9 @@ void CDlgICategoriesPanel::RecalcLayout() {
     m_tip->SetLabelText(tip);
     if (width > 0) {
         m_tip->Wrap(width);
+        // The estimate can fall short of the lines the text wraps into.
+        const int wrapped = dc.GetMultiLineTextExtent(m_tip->GetLabel()).y;
+        m_tip->SetSize(wxSize(m_tip->GetSize().x, std::max(m_tip->GetSize().y, wrapped)));
     }
     const int y2 = m_tip->GetRect().GetBottom() + 1 + 2;
     m_panel->SetSize(0, y2, client.x, std::max(0, client.y - y2));

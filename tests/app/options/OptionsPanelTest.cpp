@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -315,8 +316,11 @@ TEST_F(OptionsPanelTest, TheClearButtonsShowTheirWholeCaption) {
 }
 
 // The tip beside the Clear button wraps short of it, in both of its texts, so
-// that no word of it hides under the button.
+// that no word of it hides under the button, and it is tall enough for its lines.
 TEST_F(OptionsPanelTest, TheTipOfTheCategoriesTabStaysClearOfItsButton) {
+    m_frame->SetClientSize(280, 640); // the main window's width of the panel
+    m_frame->Layout();
+    PumpFor(50ms);
     CDlgICategoriesPanel* categories = m_panel->GetCategoriesPanel();
     wxWindow* clear = categories->FindWindow(CDlgICategoriesPanel::kIdClear);
     wxWindow* tip = categories->FindWindow(CDlgICategoriesPanel::kIdTip);
@@ -330,6 +334,11 @@ TEST_F(OptionsPanelTest, TheTipOfTheCategoriesTabStaysClearOfItsButton) {
             << count << ": tip " << tip->GetRect().x << "," << tip->GetRect().y << " "
             << tip->GetRect().width << "x" << tip->GetRect().height << ", button "
             << clear->GetRect().x << "," << clear->GetRect().y;
+        wxClientDC dc(tip);
+        dc.SetFont(tip->GetFont());
+        const wxString lines = dynamic_cast<wxStaticText*>(tip)->GetLabel();
+        EXPECT_GE(tip->GetSize().y, dc.GetMultiLineTextExtent(lines).y)
+            << count << ": a line of the tip is cut";
     }
 }
 
