@@ -53,23 +53,27 @@ void CDlgICategoriesPanel::RecalcLayout() {
     m_clear->Move(client.x - clear.x, 1);
     m_title->SetSize(x0, 5, std::max(0, m_clear->GetPosition().x - x0), m_title->GetBestSize().y);
     const int y1 = m_title->GetRect().GetBottom() + 1;
-    wxClientDC dc(this);
-    dc.SetFont(m_tip->GetFont());
-    const wxString tip = wxString::FromUTF8(m_tipText);
-    const wxSize text = dc.GetTextExtent(tip);
     // GTK's button is taller than the title line: beside it the tip wraps short of it.
     const bool besideClear = y1 <= m_clear->GetRect().GetBottom();
     const int width = (besideClear ? m_clear->GetPosition().x : client.x) - x0 - 5;
-    m_tip->SetSize(x0, y1, std::max(0, width), CSelectionWarning::TipHeight(text.x, text.y, width));
-    m_tip->SetLabelText(tip);
-    if (width > 0) {
-        m_tip->Wrap(width);
-        // The estimate can fall short of the lines the text wraps into.
-        const int wrapped = dc.GetMultiLineTextExtent(m_tip->GetLabel()).y;
-        m_tip->SetSize(wxSize(m_tip->GetSize().x, std::max(m_tip->GetSize().y, wrapped)));
-    }
+    PlaceTip(m_tip, wxString::FromUTF8(m_tipText), x0, y1, width);
     const int y2 = m_tip->GetRect().GetBottom() + 1 + 2;
     m_panel->SetSize(0, y2, client.x, std::max(0, client.y - y2));
+}
+
+void CDlgICategoriesPanel::PlaceTip(wxStaticText* tip, const wxString& text, int x, int y,
+                                    int width) {
+    wxClientDC dc(tip->GetParent());
+    dc.SetFont(tip->GetFont());
+    const wxSize extent = dc.GetTextExtent(text);
+    tip->SetSize(x, y, std::max(0, width), CSelectionWarning::TipHeight(extent.x, extent.y, width));
+    tip->SetLabelText(text);
+    if (width > 0) {
+        tip->Wrap(width);
+        // The estimate can fall short of the lines the text wraps into.
+        const int wrapped = dc.GetMultiLineTextExtent(tip->GetLabel()).y;
+        tip->SetSize(wxSize(tip->GetSize().x, std::max(tip->GetSize().y, wrapped)));
+    }
 }
 
 void CDlgICategoriesPanel::OnClear() {

@@ -1,6 +1,7 @@
 #include "app/options/CDlgICategoriesPanel2.h"
 
 #include "app/dialogs/CStaticIcon.h"
+#include "app/options/CDlgICategoriesPanel.h"
 #include "app/options/COptionsPanelHost.h"
 #include "app/options/CWebListCtrl.h"
 #include "app/options/OptionsIcons.h"
@@ -81,17 +82,8 @@ void CDlgICategoriesPanel2::RecalcLayout() {
     int y = titleHeight + 15;
     if (m_warning.IsWarning()) {
         y -= 10;
-        wxClientDC dc(this);
-        dc.SetFont(m_tip->GetFont());
-        const wxString text = CSelectionWarning::kSuggestion;
-        const wxSize extent = dc.GetTextExtent(text);
-        const int width = client.x - x0 - 5;
-        m_tip->SetSize(x0, y, std::max(0, width),
-                       CSelectionWarning::TipHeight(extent.x, extent.y, width));
-        m_tip->SetLabelText(text);
-        if (width > 0) {
-            m_tip->Wrap(width);
-        }
+        CDlgICategoriesPanel::PlaceTip(m_tip, CSelectionWarning::kSuggestion, x0, y,
+                                       client.x - x0 - 5);
         y = m_tip->GetRect().GetBottom() + 1 + 10;
     }
     m_ascending->Move(5, y);

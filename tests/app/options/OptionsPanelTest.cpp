@@ -322,23 +322,27 @@ TEST_F(OptionsPanelTest, TheTipOfTheCategoriesTabStaysClearOfItsButton) {
     m_frame->Layout();
     PumpFor(50ms);
     CDlgICategoriesPanel* categories = m_panel->GetCategoriesPanel();
+    CDlgICategoriesPanel2* allSites = m_panel->GetAllSitesPanel();
     wxWindow* clear = categories->FindWindow(CDlgICategoriesPanel::kIdClear);
-    wxWindow* tip = categories->FindWindow(CDlgICategoriesPanel::kIdTip);
     ASSERT_NE(clear, nullptr);
-    ASSERT_NE(tip, nullptr);
-    for (const int count : {251, 250}) {
-        m_host.criteriaCount = count;
-        categories->OnSelectionChanged(nullptr);
-        PumpFor(50ms);
-        EXPECT_FALSE(tip->GetRect().Intersects(clear->GetRect()))
-            << count << ": tip " << tip->GetRect().x << "," << tip->GetRect().y << " "
-            << tip->GetRect().width << "x" << tip->GetRect().height << ", button "
-            << clear->GetRect().x << "," << clear->GetRect().y;
+    const auto expectWhole = [](wxWindow* tip, int count) {
         wxClientDC dc(tip);
         dc.SetFont(tip->GetFont());
         const wxString lines = dynamic_cast<wxStaticText*>(tip)->GetLabel();
         EXPECT_GE(tip->GetSize().y, dc.GetMultiLineTextExtent(lines).y)
             << count << ": a line of the tip is cut";
+    };
+    for (const int count : {251, 250}) {
+        m_host.criteriaCount = count;
+        categories->OnSelectionChanged(nullptr);
+        allSites->OnSelectionChanged(nullptr);
+        PumpFor(50ms);
+        wxWindow* tip = categories->FindWindow(CDlgICategoriesPanel::kIdTip);
+        EXPECT_FALSE(tip->GetRect().Intersects(clear->GetRect())) << count;
+        expectWhole(tip, count);
+        if (count > CSelectionWarning::kLimit) {
+            expectWhole(allSites->FindWindow(CDlgICategoriesPanel2::kIdTip), count);
+        }
     }
 }
 
