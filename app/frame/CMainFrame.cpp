@@ -15,7 +15,9 @@
 #include "core/config/CProfile.h"
 #include "core/document/CKestrixDoc.h"
 #include "core/results/CResultsProcessor.h"
+#include "platform/gui/CGuiDockManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <wx/artprov.h>
 #include <wx/display.h>
@@ -26,6 +28,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 namespace kestrix {
@@ -71,26 +74,23 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_view = new CKestrixAppView(m_client, *this, app.GetMaintenanceCenter());
     row->Add(m_view, 1, wxEXPAND);
-    // The options work panel at the right.
-    m_options = new wxPanel(m_client, wxID_ANY, wxDefaultPosition, wxSize(kOptionsWidth, -1));
+    // The options work panel, docked at the right.
+    m_options = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(kOptionsWidth, -1));
     m_optionsHost = std::make_unique<CFrameOptionsHost>(app, doc, *this);
     m_optionsPanel = new CGuiOprtionsStatesPanel(m_options, *m_optionsHost);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_optionsPanel, 1, wxEXPAND);
     m_options->SetSizer(column);
-    row->Add(m_options, 0, wxEXPAND);
     m_client->SetSizer(row);
     // The search tool bar under the main one, above the view.
     m_searchBar = new CToolBarSearchFor(this, m_doc, GetConfigData().GetConfigFile());
-    auto* frameColumn = new wxBoxSizer(wxVERTICAL);
-    frameColumn->Add(m_searchBar, 0, wxEXPAND);
-    frameColumn->Add(m_client, 1, wxEXPAND);
-    SetSizer(frameColumn);
+    CreateBars();
 
     Bind(wxEVT_MENU, &CMainFrame::OnMenuCommand, this);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnDesktopSettingsChanged, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         CallAfter([this] { PlaceStatusIcons(); });
@@ -117,6 +117,8 @@ CMainFrame::CMainFrame(CKestrixApp& app, CKestrixDoc& doc)
 
 CMainFrame::~CMainFrame() {
     Unregister();
+    // The bar manager lets go of the bars before they are destroyed.
+    m_bars.reset();
     // Child windows go after the members; the options panel must go before its host.
     delete m_options;
     m_options = nullptr;
@@ -137,7 +139,11 @@ void CMainFrame::CreateMenus() {
     file->Append(ToWxId(kCmdPrintPreview), "Print Pre&view...");
     file->Append(ToWxId(CKestrixApp::kCmdPrintSetup), "P&rint Setup...");
     file->AppendSeparator();
+    file->AppendSeparator();
     file->Append(ToWxId(kCmdExit), "E&xit");
+    // Between the two separators.
+    m_recentFiles =
+        std::make_unique<CRecentFileList>(*file, ToWxId(kCmdRecentFile1), ToWxId(kCmdExit));
     auto* edit = new wxMenu;
     edit->Append(ToWxId(kCmdNewCategory), "New Category");
     edit->Append(ToWxId(kCmdNewSite), "New &Site");
@@ -170,7 +176,8 @@ void CMainFrame::CreateMenus() {
 }
 
 void CMainFrame::CreateToolBar() {
-    m_toolBar = wxFrame::CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxTB_HORZ_LAYOUT);
+    m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxTB_HORZ_LAYOUT);
     const wxSize size(16, 16);
     auto art = [&](const wxArtID& id) {
         return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, size);
@@ -193,6 +200,25 @@ void CMainFrame::CreateToolBar() {
                        "Options");
     m_toolBar->AddTool(ToWxId(CKestrixApp::kCmdHelp), "Help   ", art(wxART_HELP), "Help");
     m_toolBar->Realize();
+}
+
+void CMainFrame::CreateBars() {
+    m_bars = std::make_unique<gui::CGuiDockManager>(*this);
+    m_bars->AddToolBar(m_toolBar, "ToolBar", 0);
+    m_bars->AddToolBar(m_searchBar, "SearchBar", 1);
+    m_bars->AddPanel(m_options, "Options", "Options", gui::CGuiDockManager::Side::Right,
+                     wxSize(kOptionsWidth, -1));
+    m_bars->SetCentre(m_client, "View");
+    // A layout of other bars or a damaged one is left alone: the bars stay as made.
+    m_bars->LoadLayout(CProfile::GetProfileString(kBarSection, kBarLayoutEntry));
+    m_bars->Dock(m_options, gui::CGuiDockManager::Side::Right);
+    m_bars->ShowBar(m_toolBar, true);
+    m_bars->ShowBar(m_searchBar, true);
+    m_bars->Update();
+}
+
+bool CMainFrame::SaveBarLayout() {
+    return CProfile::WriteProfileString(kBarSection, kBarLayoutEntry, m_bars->SaveLayout());
 }
 
 void CMainFrame::CreateStatusPanes() {
@@ -239,10 +265,13 @@ void CMainFrame::PlaceStatusIcons() {
 }
 
 void CMainFrame::SetPaneIcon(wxStaticBitmap* icon, int iconId, const std::string& tip) {
+    ShowPaneIcon(icon, iconId == 0 ? wxIcon() : m_app.GetSmallIcon(iconId), tip);
+}
+
+void CMainFrame::ShowPaneIcon(wxStaticBitmap* icon, const wxIcon& image, const std::string& tip) {
     if (icon == nullptr) {
         return;
     }
-    const wxIcon image = iconId == 0 ? wxIcon() : m_app.GetSmallIcon(iconId);
     if (image.IsOk()) {
         icon->SetIcon(image);
         icon->Show();
@@ -302,6 +331,18 @@ void CMainFrame::SetStatusIcon(const std::string& tip, int icon) {
     SetPaneIcon(m_statusIconWindow, pane.icon, pane.text);
 }
 
+void CMainFrame::SetStatusIconHandle(const std::string& tip, std::unique_ptr<wxIcon> icon) {
+    // The icon kept before is released here, whatever comes.
+    m_statusIconHandle = std::move(icon);
+    if (!m_statusIconHandle) {
+        SetStatusIcon(tip, 0);
+        return;
+    }
+    m_statusIcon = 0;
+    m_statusTip = tip;
+    ShowPaneIcon(m_statusIconWindow, *m_statusIconHandle, tip);
+}
+
 void CMainFrame::ShowIdleMessage() {
     std::string listenerText;
     if (!m_doc.IsSearching()) {
@@ -337,6 +378,22 @@ void CMainFrame::OpenDocumentPath(const std::string& path) {
     }
 }
 
+void CMainFrame::OpenRecentFile(std::size_t index) {
+    const std::vector<std::string> files = m_recentFiles->GetFiles();
+    // As Open: no document replaces the selection while a search runs.
+    if (index >= files.size() || !m_doc.IsCommandEnabled(CKestrixDoc::kCmdOpen)) {
+        return;
+    }
+    if (!m_doc.OpenDocument(files[index])) {
+        // Found by path: the failure's message box may have let another entry in first.
+        const std::vector<std::string> now = m_recentFiles->GetFiles();
+        const auto it = std::find(now.begin(), now.end(), files[index]);
+        if (it != now.end()) {
+            m_recentFiles->Remove(static_cast<std::size_t>(it - now.begin()));
+        }
+    }
+}
+
 CKestrixView* CMainFrame::GetView() const {
     return m_view;
 }
@@ -346,9 +403,13 @@ CLiveResultsPage& CMainFrame::GetLivePage() const {
 }
 
 void CMainFrame::ShowOptionsPage(int page) {
-    m_options->Show(true);
+    m_bars->ShowBar(m_options, true);
     m_optionsPanel->SelectPage(page);
-    m_client->Layout();
+    m_bars->Update();
+}
+
+bool CMainFrame::IsOptionsPanelShown() const {
+    return m_bars->IsBarShown(m_options);
 }
 
 void CMainFrame::PostCommand(int commandId) {
@@ -404,6 +465,10 @@ void CMainFrame::OnUi(std::function<void()> task) {
 
 void CMainFrame::OnMenuCommand(wxCommandEvent& event) {
     const int id = FromWxId(event.GetId());
+    if (const std::optional<std::size_t> recent = m_recentFiles->IndexOf(ToWxId(id))) {
+        OpenRecentFile(*recent);
+        return;
+    }
     if (!IsFrameCommand(id) && !m_view->OnCommand(id) &&
         !m_doc.OnCommand(static_cast<win::UINT>(id))) {
         event.Skip();
@@ -449,8 +514,8 @@ void CMainFrame::RunCommand(int id) {
         ShowOptionsPage(2);
         return;
     case kCmdToolBar:
-        m_toolBar->Show(!m_toolBar->IsShown());
-        Layout();
+        m_bars->ShowBar(m_toolBar, !m_bars->IsBarShown(m_toolBar));
+        m_bars->Update();
         return;
     case CKestrixApp::kCmdHelp:
         m_app.ShowHelpContents();
@@ -466,11 +531,16 @@ void CMainFrame::RunCommand(int id) {
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     const int id = FromWxId(event.GetId());
     const bool busy = m_doc.IsSearching();
+    if (m_recentFiles->IsEntryId(ToWxId(id))) {
+        event.Enable(m_recentFiles->IndexOf(ToWxId(id)).has_value() &&
+                     m_doc.IsCommandEnabled(CKestrixDoc::kCmdOpen));
+        return;
+    }
     switch (id) {
     case kCmdCategories:
     case kCmdSearchOptions:
     case kCmdPlugIns:
-        event.Check(m_options->IsShown() &&
+        event.Check(IsOptionsPanelShown() &&
                     m_optionsPanel->GetCurrentPage() == (id == kCmdCategories      ? 0
                                                          : id == kCmdSearchOptions ? 1
                                                                                    : 2));
@@ -514,6 +584,15 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     Destroy();
 }
 
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    const bool on = wxGetKeyState(WXK_CAPITAL);
+    if (on != m_capsLock) {
+        m_capsLock = on;
+        SetStatusText(wxString::FromUTF8(CStatusTexts::CapsLockText(on)), kPaneCaps);
+    }
+}
+
 void CMainFrame::OnShowTimer(wxTimerEvent& /*event*/) {
     if (!IsShown()) {
         Show(true);
@@ -537,6 +616,7 @@ void CMainFrame::OnAppStarted(CKestrixApp* app) {
 void CMainFrame::OnAppClosing() {
     CKestrixEventsListener::OnAppClosing();
     SavePlacement();
+    SaveBarLayout();
 }
 
 void CMainFrame::OnSearchStarting(CKestrixDoc* doc) {

@@ -48,4 +48,8 @@ CStatusTexts::Pane CStatusTexts::AutomaticIcon(bool searching, bool stopped,
     return {tip, kIconNone};
 }
 
+std::string CStatusTexts::CapsLockText(bool capsLockOn) {
+    return capsLockOn ? "CAP" : "";
+}
+
 } // namespace kestrix

@@ -34,6 +34,9 @@ public:
 
     // The automatic status icon (asked with icon 0) and its tool tip.
     static Pane AutomaticIcon(bool searching, bool stopped, const std::string& tip);
+
+    // Pane 59137: "CAP" while Caps Lock is on, empty otherwise.
+    static std::string CapsLockText(bool capsLockOn);
 };
 
 } // namespace kestrix

@@ -14,6 +14,7 @@
 #include "core/config/CProfile.h"
 #include "core/document/CKestrixDoc.h"
 #include "core/results/CResultsProcessor.h"
+#include "platform/text/AsciiText.h"
 
 #include <atomic>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <wx/html/helpctrl.h>
 #include <wx/imaglist.h>
 #include <wx/msgdlg.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 namespace kestrix {
@@ -58,11 +60,20 @@ CKestrixApp* CKestrixApp::Get() {
 
 // --- Start-up ---
 
+bool CKestrixApp::IsEmbeddingSwitch(const std::string& arg) {
+    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) {
+        return false;
+    }
+    const std::string_view name = std::string_view(arg).substr(1);
+    return text::EqualsNoCase(name, "Embedding") || text::EqualsNoCase(name, "Automation");
+}
+
 bool CKestrixApp::InitInstance(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
-        if (!arg.empty() && arg[0] != '-') {
+        if (IsEmbeddingSwitch(arg)) {
+            m_embedding = true;
+        } else if (!arg.empty() && arg[0] != '-' && m_commandLineDocument.empty()) {
             m_commandLineDocument = arg;
-            break;
         }
     }
     if (!StartSingleInstance()) {
@@ -75,6 +86,9 @@ bool CKestrixApp::InitInstance(const std::vector<std::string>& args) {
     StartResultsThread();
     if (!RunStartupChecks()) {
         return false;
+    }
+    if (m_embedding) {
+        return true;
     }
     if (!ProcessShellCommand()) {
         return false;
@@ -436,6 +450,21 @@ void CKestrixApp::ShowDocumentError(const std::string& text) {
         adapter->Post(show);
     } else {
         show();
+    }
+}
+
+void CKestrixApp::AddToRecentFileList(const std::string& path) {
+    auto add = [this, path] {
+        if (m_frame != nullptr) {
+            m_frame->GetRecentFiles().Add(path);
+        }
+    };
+    CUiAdapter* adapter = CUiAdapter::Get();
+    if (adapter != nullptr && !adapter->IsUiThread()) {
+        adapter->Post(add);
+    } else if (adapter != nullptr || wxThread::IsMain()) {
+        // Without an adapter no other thread may touch the menu.
+        add();
     }
 }
 

@@ -114,6 +114,11 @@ public:
     bool IsStarted() const { return m_started.load(); }
     // The document path given on the command line; empty without one.
     const std::string& GetCommandLineDocument() const { return m_commandLineDocument; }
+    // Started with the embedding or automation switch: the start-up checks run, but no
+    // document and no window are made, so the program ends once they are done.
+    bool IsEmbeddingStart() const { return m_embedding; }
+    // "-Embedding", "/Embedding", "-Automation", "/Automation", in any letter case.
+    static bool IsEmbeddingSwitch(const std::string& arg);
 
     // --- CKestrixDocHost ---
     IThreadPool* GetApplicationPool() override { return GetPool(); }
@@ -124,6 +129,7 @@ public:
     void SetStatusIcon(const std::string& tip, int icon) override;
     bool AskFileName(const FileDialog& dialog, std::string& path) override;
     void ShowDocumentError(const std::string& text) override;
+    void AddToRecentFileList(const std::string& path) override;
     void SetWaitCursor(bool on) override;
     bool DeployWebFolder() override;
     CResultsProcessor* GetResultsProcessor() override { return m_resultsThread.get(); }
@@ -179,6 +185,7 @@ private:
     bool m_stragglers = false;
     bool m_exited = false;
     std::string m_commandLineDocument;
+    bool m_embedding = false;
 
     std::unique_ptr<wxImageList> m_smallIcons;
     std::map<int, int> m_iconCache; // icon id -> image list index

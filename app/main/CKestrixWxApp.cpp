@@ -45,6 +45,10 @@ bool CKestrixWxApp::OnInit() {
         m_app->ExitInstance();
         return false;
     }
+    if (m_app->IsEmbeddingStart()) {
+        // No window will ever close to end the loop: end it as soon as it runs.
+        CallAfter([this] { ExitMainLoop(); });
+    }
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "core/search/CSearchRequest.h"
 #include "core/search/CSearchThreadPool.h"
 #include "platform/com/ComPtr.h"
+#include "platform/text/AsciiText.h"
 #include "platform/win/MessageQueue.h"
 
 #include <chrono>
@@ -727,6 +728,10 @@ void CKestrixDoc::OnFileSaveAs() {
         converter.SetFormat(chosen.extension().string().substr(1));
         if (!converter.Convert(&error)) {
             Host().ShowDocumentError(Failure("Cannot save", chosen.string(), error));
+        } else if (text::EqualsNoCase(chosen.extension().string(),
+                                      std::string(".") + kDocumentExtension)) {
+            // Only a document can be opened again; a page saved as HTML is not listed.
+            Host().AddToRecentFileList(chosen.string());
         }
     }
     // Back to the icon's automatic state.
@@ -736,6 +741,10 @@ void CKestrixDoc::OnFileSaveAs() {
 bool CKestrixDoc::OpenDocument(const std::string& path) {
     std::string error;
     if (OnOpenDocument(path, &error)) {
+        // A path still pending is opened, and listed, once the home page is built.
+        if (GetPendingDocumentPath() != path) {
+            Host().AddToRecentFileList(path);
+        }
         return true;
     }
     Host().ShowDocumentError(Failure("Cannot open", path, error));

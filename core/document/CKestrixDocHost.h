@@ -69,6 +69,10 @@ public:
     // Tells the user why a document command failed (UI thread, or the home page's thread
     // for a document opened from the command line: the application posts it on).
     virtual void ShowDocumentError(const std::string& /*text*/) {}
+    // A document opened or saved joins the recent-file list (UI thread, or the home
+    // page's thread for a document opened from the command line: the application posts
+    // it on).
+    virtual void AddToRecentFileList(const std::string& /*path*/) {}
     // The wait cursor around a command that takes a while (UI thread).
     virtual void SetWaitCursor(bool /*on*/) {}
     // Deploys the web folder once per run, when this version's is not in place yet

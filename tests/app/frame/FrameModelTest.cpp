@@ -157,5 +157,10 @@ TEST(StatusTexts, AutomaticIconByState) {
     }
 }
 
+TEST(StatusTexts, CapsLockPaneShowsCapOnlyWhileOn) {
+    EXPECT_EQ(CStatusTexts::CapsLockText(true), "CAP");
+    EXPECT_EQ(CStatusTexts::CapsLockText(false), "");
+}
+
 } // namespace
 } // namespace kestrix

@@ -116,6 +116,38 @@ TEST_F(AppTest, AFailedCheckEndsStartUpBeforeAnyWindow) {
     EXPECT_FALSE(app.IsStarted());
 }
 
+// With the embedding or automation switch the checks run and nothing else starts: no
+// document, no window, no plug-ins; a document named beside the switch is not opened.
+TEST_F(AppTest, AnEmbeddingStartRunsTheChecksAndMakesNoWindow) {
+    struct Case {
+        std::vector<std::string> args;
+        bool embedding;
+    };
+    const std::vector<Case> cases{
+        {{"-Embedding"}, true},   {{"/Embedding"}, true},
+        {{"-automation"}, true},  {{"/AUTOMATION", "saved.kxd"}, true},
+        {{"-Embed"}, false},      {{"Embedding"}, false},
+        {{"--Embedding"}, false}, {{"saved.kxd"}, false},
+    };
+    const std::vector<std::string> checksOnly = {"single instance", "image list", "maintenance",
+                                                 "thread pool",     "deployment", "results thread",
+                                                 "start-up checks"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        RecordingApp app;
+        ASSERT_TRUE(app.InitInstance(c.args));
+        EXPECT_EQ(app.IsEmbeddingStart(), c.embedding);
+        if (c.embedding) {
+            EXPECT_EQ(app.steps, checksOnly);
+            EXPECT_FALSE(app.IsStarted());
+            EXPECT_EQ(app.GetCommandLineDocument(), c.args.size() > 1 ? c.args[1] : "");
+        } else {
+            EXPECT_EQ(app.steps.back(), "root path");
+        }
+        app.ExitInstance();
+    }
+}
+
 TEST_F(AppTest, AResultsThreadThatDoesNotEndLeavesTheOtherExitStepsToRun) {
     RecordingApp app;
     app.resultsThreadEnds = false;

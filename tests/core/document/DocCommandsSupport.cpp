@@ -65,6 +65,16 @@ std::vector<std::string> CommandsHost::Errors() const {
     return m_errors;
 }
 
+void CommandsHost::AddToRecentFileList(const std::string& path) {
+    std::lock_guard<std::mutex> lk(m_lock);
+    m_recent.push_back(path);
+}
+
+std::vector<std::string> CommandsHost::Recent() const {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return m_recent;
+}
+
 void CommandsListener::OnNewSearch(CKestrixDoc* /*doc*/) {
     std::lock_guard<std::mutex> lk(m_lock);
     m_events.push_back("new search");

@@ -25,11 +25,13 @@ public:
     bool AskFileName(const FileDialog& dialog, std::string& path) override;
     void ShowDocumentError(const std::string& text) override;
     void SetStatusIcon(const std::string& tip, int icon) override;
+    void AddToRecentFileList(const std::string& path) override;
     bool DeployWebFolder() override { return unpack; }
     bool IsResultsIdle() override { return resultsIdle.load(); }
     IThreadPool* GetApplicationPool() override { return pool; }
 
     std::vector<std::string> Errors() const;
+    std::vector<std::string> Recent() const;
 
     // The path the next file dialog answers with; empty: the user cancels.
     std::string answer;
@@ -42,6 +44,7 @@ public:
 private:
     mutable std::mutex m_lock;
     std::vector<std::string> m_errors;
+    std::vector<std::string> m_recent;
 };
 
 // Records the document events of the file commands, in order, and fills criteria.

@@ -77,6 +77,7 @@ TEST_F(DocCommandsTest, OpenSelectsTheSavedSearchAndShowsItsResults) {
     const std::string path = WriteKxd(Kxd(kCategories));
     Open(path);
     EXPECT_TRUE(host.Errors().empty());
+    EXPECT_EQ(host.Recent(), (std::vector<std::string>{path}));
     EXPECT_EQ(Selected(ConfigFile()),
               (std::vector<std::string>{"option:2", "option:1", "state:Alaska",
                                         "searchString:Nurse Practitioner"}));
@@ -162,6 +163,7 @@ TEST_F(DocCommandsTest, ADamagedDocumentIsReportedAndChangesNothing) {
         EXPECT_FALSE(fs::exists(root.path() / "Web/results/results.xml")) << c.name;
     }
     EXPECT_TRUE(listener->Events().empty());
+    EXPECT_TRUE(host.Recent().empty());
 }
 
 // A document is outside data: the paths and extra attributes it carries are not taken,
@@ -306,6 +308,10 @@ TEST_F(DocCommandsTest, SaveAsWritesTheFormatItsExtensionNames) {
         EXPECT_EQ(saved.node().selectSingleNode("//result").node().attribute("href"),
                   "https://a.example/1");
     }
+    // Only the documents join the recent-file list: a page cannot be opened again.
+    EXPECT_EQ(host.Recent(),
+              (std::vector<std::string>{(folder / "a.kxd").string(), (folder / "b.KXD").string(),
+                                        (folder / "c.kxd").string()}));
 }
 
 TEST_F(DocCommandsTest, ASaveThatCannotBeWrittenIsReportedAndLeavesNoFile) {
@@ -341,6 +347,7 @@ TEST_F(DocCommandsTest, ASaveThatCannotBeWrittenIsReportedAndLeavesNoFile) {
     host.answer = (folder / "none.kxd").string();
     doc->OnCommand(CKestrixDoc::kCmdSaveAs);
     EXPECT_NE(host.Errors().back().find("there are no search results to save"), std::string::npos);
+    EXPECT_TRUE(host.Recent().empty());
 }
 
 TEST_F(DocCommandsTest, CommandsOfTheDocumentWaitForTheSearchToEnd) {
@@ -459,6 +466,14 @@ TEST_F(DocCommandsTest, ADamagedDocumentGivenBeforeTheHomePageIsReportedAfterIt)
     doc->BuildHomePage();
     ASSERT_EQ(host.Errors().size(), 1u);
     EXPECT_EQ(host.Errors()[0].find("Cannot open \"" + path + "\": the document is damaged"), 0u);
+    // Waiting for the home page is no opening: only a document that opens is listed.
+    EXPECT_TRUE(host.Recent().empty());
+    doc->SetHomePageBuilt(false);
+    const std::string good = WriteKxd(Kxd(kCategories), "good.kxd");
+    EXPECT_TRUE(doc->OpenDocument(good));
+    EXPECT_TRUE(host.Recent().empty());
+    doc->BuildHomePage();
+    EXPECT_EQ(host.Recent(), (std::vector<std::string>{good}));
 }
 
 TEST_F(DocCommandsTest, HistoryWritersOnOtherThreadsAndAnOpenLoseNothing) {
