@@ -27,9 +27,7 @@
 #include <unistd.h>
 #include <vector>
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/timer.h>
 
 namespace {
@@ -86,11 +84,6 @@ long ChildrenPeakKiB() {
     }
     return total;
 }
-
-class App : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 int Run() {
     test::TempDir tree;
@@ -203,18 +196,5 @@ int Run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    wxApp::SetInstance(new App);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "wxWidgets could not start (run under xvfb-run -a)\n");
-        return 1;
-    }
-    int result = 1;
-    if (wxTheApp->CallOnInit()) {
-        wxGUIEventLoop loop;
-        wxEventLoopActivator active(&loop);
-        result = Run();
-        wxTheApp->OnExit();
-    }
-    wxEntryCleanup();
-    return result;
+    return kestrix::test::RunWithWx(argc, argv, Run);
 }

@@ -11,6 +11,7 @@
 #include "app/options/CWebListCtrl.h"
 #include "platform/gui/CGuiTabPowerPoint.h"
 #include "platform/xml/XmlDocument.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -20,10 +21,7 @@
 #include <sstream>
 #include <thread>
 #include <vector>
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/sizer.h>
 
 namespace {
@@ -122,26 +120,7 @@ private:
     const kestrix::test::TempDir& m_dir;
 };
 
-void Pump() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        loop->DispatchTimeout(1);
-    }
-    wxTheApp->ProcessPendingEvents();
-}
-
-template <class F> void PumpUntil(F done) {
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    while (!done() && Clock::now() < end) {
-        Pump();
-    }
-}
-
-void PumpFor(std::chrono::milliseconds duration) {
-    const auto end = Clock::now() + duration;
-    while (Clock::now() < end) {
-        Pump();
-    }
-}
+using kestrix::test::PumpFor;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -152,11 +131,6 @@ void Print(const char* what, std::vector<double> times) {
     std::printf("%-34s median %7.1f ms   max %7.1f ms   (target < 300 ms, %d rounds)\n", what,
                 times[times.size() / 2], times.back(), static_cast<int>(times.size()));
 }
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 int Run() {
     const std::vector<Website> websites = ShippedWebsites();
@@ -189,7 +163,8 @@ int Run() {
     for (int round = 0; round < kRounds; ++round) {
         auto start = Clock::now();
         tabs->SetSelection(1);
-        PumpUntil([&] { return !allSites->GetList().GetRows().empty(); });
+        kestrix::test::PumpUntil([&] { return !allSites->GetList().GetRows().empty(); },
+                                 std::chrono::seconds(20));
         allSites->GetListCtrl()->Update();
         opening.push_back(Ms(Clock::now() - start));
 
@@ -218,18 +193,5 @@ int Run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "wxWidgets could not start (run under xvfb-run -a)\n");
-        return 1;
-    }
-    int result = 1;
-    if (wxTheApp->CallOnInit()) {
-        wxGUIEventLoop loop;
-        wxEventLoopActivator active(&loop);
-        result = Run();
-        wxTheApp->OnExit();
-    }
-    wxEntryCleanup();
-    return result;
+    return kestrix::test::RunWithWx(argc, argv, Run);
 }

@@ -6,7 +6,6 @@
 #include "app/options/OptionsIcons.h"
 
 #include <wx/button.h>
-#include <wx/dcclient.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
@@ -56,24 +55,9 @@ void CDlgICategoriesPanel::RecalcLayout() {
     // GTK's button is taller than the title line: beside it the tip wraps short of it.
     const bool besideClear = y1 <= m_clear->GetRect().GetBottom();
     const int width = (besideClear ? m_clear->GetPosition().x : client.x) - x0 - 5;
-    PlaceTip(m_tip, wxString::FromUTF8(m_tipText), x0, y1, width);
+    CSelectionWarning::PlaceTip(*m_tip, wxString::FromUTF8(m_tipText), x0, y1, width);
     const int y2 = m_tip->GetRect().GetBottom() + 1 + 2;
     m_panel->SetSize(0, y2, client.x, std::max(0, client.y - y2));
-}
-
-void CDlgICategoriesPanel::PlaceTip(wxStaticText* tip, const wxString& text, int x, int y,
-                                    int width) {
-    wxClientDC dc(tip->GetParent());
-    dc.SetFont(tip->GetFont());
-    const wxSize extent = dc.GetTextExtent(text);
-    tip->SetSize(x, y, std::max(0, width), CSelectionWarning::TipHeight(extent.x, extent.y, width));
-    tip->SetLabelText(text);
-    if (width > 0) {
-        tip->Wrap(width);
-        // The estimate can fall short of the lines the text wraps into.
-        const int wrapped = dc.GetMultiLineTextExtent(tip->GetLabel()).y;
-        tip->SetSize(wxSize(tip->GetSize().x, std::max(tip->GetSize().y, wrapped)));
-    }
 }
 
 void CDlgICategoriesPanel::OnClear() {

@@ -27,11 +27,6 @@ public:
     static constexpr int kIdClear = 1055;
     static constexpr unsigned long kBackColour = 0xF7F8F9;
 
-    // Puts a tip text at (x, y) wrapped into `width`: as tall as the estimate of
-    // CSelectionWarning::TipHeight, or as its wrapped lines when they need more.
-    // The All Sites tab lays out its tip the same way.
-    static void PlaceTip(wxStaticText* tip, const wxString& text, int x, int y, int width);
-
     CDlgICategoriesPanel(wxWindow* parent, COptionsPanelHost& host);
     ~CDlgICategoriesPanel() override;
 

@@ -1,7 +1,6 @@
 #include "app/options/CDlgICategoriesPanel2.h"
 
 #include "app/dialogs/CStaticIcon.h"
-#include "app/options/CDlgICategoriesPanel.h"
 #include "app/options/COptionsPanelHost.h"
 #include "app/options/CWebListCtrl.h"
 #include "app/options/OptionsIcons.h"
@@ -10,7 +9,6 @@
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
-#include <wx/dcclient.h>
 #include <wx/headerctrl.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
@@ -82,8 +80,8 @@ void CDlgICategoriesPanel2::RecalcLayout() {
     int y = titleHeight + 15;
     if (m_warning.IsWarning()) {
         y -= 10;
-        CDlgICategoriesPanel::PlaceTip(m_tip, CSelectionWarning::kSuggestion, x0, y,
-                                       client.x - x0 - 5);
+        CSelectionWarning::PlaceTip(*m_tip, CSelectionWarning::kSuggestion, x0, y,
+                                    client.x - x0 - 5);
         y = m_tip->GetRect().GetBottom() + 1 + 10;
     }
     m_ascending->Move(5, y);

@@ -1,5 +1,8 @@
 #pragma once
 
+class wxStaticText;
+class wxString;
+
 namespace kestrix {
 
 // The warning of the Categories and All Sites tabs: more than 250 selected sites turn the
@@ -25,6 +28,9 @@ public:
     // height, so packing them closer would clip them). A width of 0 or less takes one
     // line.
     static int TipHeight(int textWidth, int textHeight, int width);
+    // Shows `text` in `tip` at (`x`, `y`), wrapped into `width` pixels and TipHeight high,
+    // or as high as its wrapped lines when the estimate falls short.
+    static void PlaceTip(wxStaticText& tip, const wxString& text, int x, int y, int width);
 
 private:
     bool m_warning = false;

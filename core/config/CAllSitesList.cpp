@@ -157,11 +157,10 @@ CAllSitesList::SaveResult CAllSitesList::Save(std::string* error) {
     if (changedRows.empty()) {
         return SaveResult::unchanged;
     }
-    bool wrote = false;
-    std::string reason;
-    const bool saved = CSafeXmlFile::Update(
+    const SaveResult result = CSafeXmlFile::UpdateIfChanged(
         m_file,
         [&](xml::XmlDocument& document) {
+            bool wrote = false;
             const xml::XmlNode categories = CCategoriesFile::GetCategoriesNode(document);
             if (!categories) {
                 return false;
@@ -183,20 +182,13 @@ CAllSitesList::SaveResult CAllSitesList::Save(std::string* error) {
             }
             return wrote;
         },
-        &reason);
-    if (!saved) {
-        if (!wrote && reason.empty()) {
-            return SaveResult::unchanged;
+        error);
+    if (result == SaveResult::saved) {
+        for (Row& row : m_rows) {
+            row.loadedTick = row.ticked;
         }
-        if (error) {
-            *error = reason;
-        }
-        return SaveResult::failed;
     }
-    for (Row& row : m_rows) {
-        row.loadedTick = row.ticked;
-    }
-    return SaveResult::saved;
+    return result;
 }
 
 } // namespace kestrix

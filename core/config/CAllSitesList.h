@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/config/CSafeXmlFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +22,7 @@ class CAllSitesList {
 public:
     enum class Kind { site = 1, header = 2 };
     enum class SortMode { fileOrder = 0, ascending = 1, descending = 2, byCategory = 3 };
-    enum class SaveResult { unchanged, saved, failed };
+    using SaveResult = CSafeXmlFile::Outcome;
 
     struct Row {
         Kind kind = Kind::site;

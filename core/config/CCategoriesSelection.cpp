@@ -59,12 +59,7 @@ CCategoriesSelection::CCategoriesSelection(std::string categoriesFile)
     : m_file(std::move(categoriesFile)) {}
 
 bool CCategoriesSelection::Rebuild(std::string* error) {
-    ++m_generation;
-    m_categories.clear();
-    m_links.clear();
-    m_boxes.clear();
-    m_expandedId = 0;
-    m_endId = kFirstCategoryId;
+    Discard();
     m_count = 0;
 
     xml::XmlDocument document;
@@ -188,11 +183,11 @@ CCategoriesSelection::SaveResult CCategoriesSelection::WriteBoxes(std::string* e
         return SaveResult::unchanged;
     }
     const std::string name = category->name;
-    bool wrote = false;
-    std::string reason;
-    const bool saved = CSafeXmlFile::Update(
+    // A file that no longer lists the sites has nothing to take; anything else failed.
+    const SaveResult result = CSafeXmlFile::UpdateIfChanged(
         m_file,
         [&](xml::XmlDocument& document) {
+            bool wrote = false;
             for (const xml::XmlNode& element : CategoriesNamed(document, name)) {
                 for (const xml::XmlNode& site : SitesOf(element)) {
                     const std::string siteName = site.attribute(CCategoriesFile::kName);
@@ -207,21 +202,13 @@ CCategoriesSelection::SaveResult CCategoriesSelection::WriteBoxes(std::string* e
             }
             return wrote;
         },
-        &reason);
-    if (!saved) {
-        // A file that no longer lists the sites has nothing to take; anything else failed.
-        if (!wrote && reason.empty()) {
-            return SaveResult::unchanged;
+        error);
+    if (result == SaveResult::saved) {
+        for (SiteBox& box : m_boxes) {
+            box.savedState = box.state;
         }
-        if (error) {
-            *error = reason;
-        }
-        return SaveResult::failed;
     }
-    for (SiteBox& box : m_boxes) {
-        box.savedState = box.state;
-    }
-    return SaveResult::saved;
+    return result;
 }
 
 CCategoriesSelection::SaveResult CCategoriesSelection::Collapse(int id, std::string* error) {
@@ -283,8 +270,7 @@ CCategoriesSelection::SaveResult CCategoriesSelection::SetCategoryState(int id, 
     }
     const std::string name = category->name;
     int delta = 0;
-    std::string reason;
-    const bool saved = CSafeXmlFile::Update(
+    const SaveResult result = CSafeXmlFile::UpdateIfChanged(
         m_file,
         [&](xml::XmlDocument& document) {
             for (const xml::XmlNode& element : CategoriesNamed(document, name)) {
@@ -300,15 +286,9 @@ CCategoriesSelection::SaveResult CCategoriesSelection::SetCategoryState(int id, 
             }
             return delta != 0;
         },
-        &reason);
-    if (!saved) {
-        if (delta == 0 && reason.empty()) {
-            return SaveResult::unchanged;
-        }
-        if (error) {
-            *error = reason;
-        }
-        return SaveResult::failed;
+        error);
+    if (result != SaveResult::saved) {
+        return result;
     }
     m_count += delta;
     if (Category* mutableCategory = FindCategoryMutable(id)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/config/CSafeXmlFile.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,7 +63,7 @@ public:
     };
 
     // How a write of the file went.
-    enum class SaveResult { unchanged, saved, failed };
+    using SaveResult = CSafeXmlFile::Outcome;
 
     // What a click on a control of the panel means; tested in this order, the first
     // match wins.

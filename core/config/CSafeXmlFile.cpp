@@ -90,6 +90,27 @@ bool CSafeXmlFile::Update(const std::string& path, const Change& change, std::st
     return Save(document, path, error);
 }
 
+CSafeXmlFile::Outcome CSafeXmlFile::UpdateIfChanged(const std::string& path, const Change& change,
+                                                    std::string* error) {
+    bool changed = false;
+    std::string reason;
+    const bool saved = Update(
+        path,
+        [&](xml::XmlDocument& document) {
+            changed = change && change(document);
+            return changed;
+        },
+        &reason);
+    if (saved) {
+        return Outcome::saved;
+    }
+    if (!changed && reason.empty()) {
+        return Outcome::unchanged;
+    }
+    SetError(error, reason);
+    return Outcome::failed;
+}
+
 bool CSafeXmlFile::Save(const xml::XmlDocument& document, const std::string& path,
                         std::string* error) {
     if (document.loadFailed()) {

@@ -28,6 +28,14 @@ public:
     // is not handed to `change` and is left as it is. True when the file was saved.
     static bool Update(const std::string& path, const Change& change, std::string* error = nullptr);
 
+    // How an update went when finding nothing to write is no failure.
+    enum class Outcome { unchanged, saved, failed };
+    // Update for edits of what the file may no longer hold: unchanged when `change`
+    // wrote nothing to a file that loaded; failed, with `error`, when the file could
+    // not be loaded or saved.
+    static Outcome UpdateIfChanged(const std::string& path, const Change& change,
+                                   std::string* error = nullptr);
+
     // Saves a document under the file's lock, to the file a link names rather than over
     // the link. Refused when the document's last load failed; a document built in
     // memory is saved.

@@ -190,8 +190,7 @@ bool CStatesSelection::Save(std::string* error) const {
             changed = CConfigFile::SetFlag(element, CConfigFile::kSelected, ticked) || changed;
         }
     };
-    std::string reason;
-    const bool saved = CSafeXmlFile::Update(
+    const CSafeXmlFile::Outcome result = CSafeXmlFile::UpdateIfChanged(
         m_file,
         [&](xml::XmlDocument& document) {
             for (const xml::XmlNode& element : document.node().selectNodes("//state").nodes()) {
@@ -219,14 +218,8 @@ bool CStatesSelection::Save(std::string* error) const {
             }
             return changed;
         },
-        &reason);
-    if (!saved && (changed || !reason.empty())) {
-        if (error) {
-            *error = reason;
-        }
-        return false;
-    }
-    return true;
+        error);
+    return result != CSafeXmlFile::Outcome::failed;
 }
 
 } // namespace kestrix

@@ -5,6 +5,7 @@
 #include "core/xml/CXmlTools.h"
 #include "platform/fs/WriteFileAtomically.h"
 #include "platform/text/AsciiText.h"
+#include "platform/text/HtmlText.h"
 #include "platform/text/LineEnds.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -19,14 +20,6 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kFormatTable = {"KXD", "HTML", "HTM",
                                                           "XML", "XML",  "TXT"};
-
-// Erases until none is left, also where an erasure joins two pieces into a new one.
-void eraseAll(std::string& text, std::string_view what) {
-    for (std::size_t at = text.find(what); at != std::string::npos;) {
-        text.erase(at, what.size());
-        at = text.find(what, at >= what.size() ? at - what.size() + 1 : 0);
-    }
-}
 
 void Tell(std::string* error, const std::string& text) {
     if (error != nullptr) {
@@ -157,7 +150,7 @@ bool CResultsConverter::WriteHtml(std::string* error) const {
         Tell(error, "the page could not be made: " + reason);
         return false;
     }
-    eraseAll(page, "charset=UTF-16");
+    text::RemoveWideCharset(page);
     // Whole or not at all: a failure leaves no half-written page and the old file untouched.
     fs::AtomicWriteError failure;
     if (!fs::WriteFileAtomically(m_destPath, text::WithCrLf(page), {}, &failure)) {

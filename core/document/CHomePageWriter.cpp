@@ -4,12 +4,12 @@
 #include "core/config/CConfigFormat.h"
 #include "core/xml/CXmlTools.h"
 #include "platform/fs/WriteFileAtomically.h"
+#include "platform/text/HtmlText.h"
 #include "platform/text/LineEnds.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <cstring>
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
 namespace kestrix {
@@ -28,12 +28,6 @@ bool Load(const std::string& path, xml::XmlDocument& document, std::string* erro
         return false;
     }
     return true;
-}
-
-void EraseAll(std::string& text, std::string_view what) {
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
-        text.erase(at, what.size());
-    }
 }
 
 } // namespace
@@ -63,7 +57,7 @@ bool CHomePageWriter::Write(const std::string& configFile, const std::string& ca
         Tell(error, "the home page could not be made: " + reason);
         return false;
     }
-    EraseAll(page, kWideMeta);
+    text::EraseAll(page, kWideMeta);
 
     const std::string folder = webFolder + "results";
     std::error_code made;

@@ -3,10 +3,10 @@
 #include "core/config/CSafeXmlFile.h"
 #include "platform/fs/JoinPath.h"
 #include "platform/fs/WriteFileAtomically.h"
+#include "platform/text/HtmlText.h"
 
 #include <cstring>
 #include <filesystem>
-#include <string_view>
 
 namespace kestrix {
 
@@ -37,17 +37,6 @@ bool WriteAtomically(const std::string& path, const std::string& text, std::stri
 
 } // namespace
 
-void CResultsPageWriter::RemoveWideCharset(std::string& page) {
-    static constexpr std::string_view kWide = "charset=UTF-16";
-    std::size_t at = 0;
-    while ((at = page.find(kWide, at)) != std::string::npos) {
-        page.erase(at, kWide.size());
-        // The cut may join two halves into a new one: look again from where
-        // such a one could begin.
-        at = at >= kWide.size() - 1 ? at - (kWide.size() - 1) : 0;
-    }
-}
-
 bool CResultsPageWriter::SaveAndRender(const xml::XmlDocument& document,
                                        const std::string& webFolder, std::string* htmlPath,
                                        std::string* error) {
@@ -76,7 +65,7 @@ bool CResultsPageWriter::SaveAndRender(const xml::XmlDocument& document,
         Tell(error, "cannot render the results page: " + reason);
         return false;
     }
-    RemoveWideCharset(page);
+    text::RemoveWideCharset(page);
 
     const std::string pagePath = fs::JoinPath(resultsFolder, "results.html");
     if (!WriteAtomically(pagePath, page, error)) {

@@ -18,9 +18,6 @@ public:
     // in `error`.
     static bool SaveAndRender(const xml::XmlDocument& document, const std::string& webFolder,
                               std::string* htmlPath = nullptr, std::string* error = nullptr);
-
-    // Removes every "charset=UTF-16" from the page text: the page is UTF-8.
-    static void RemoveWideCharset(std::string& page);
 };
 
 } // namespace kestrix

@@ -1,17 +1,25 @@
 #include "tests/support/GuiTest.h"
 
+#include <cstdio>
 #include <system_error>
 #include <wx/app.h>
 #include <wx/bitmap.h>
+#include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/init.h>
 #include <wx/window.h>
 
 namespace kestrix::test {
 
 namespace {
+
+class BareApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
 
 void PumpOnce() {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
@@ -23,6 +31,25 @@ void PumpOnce() {
 }
 
 } // namespace
+
+int RunWithWx(int argc, char** argv, const std::function<int()>& body) {
+    wxApp::SetInstance(new BareApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr,
+                     "wxWidgets could not start (is there a display? run under xvfb-run -a)\n");
+        return 1;
+    }
+    int result = 1;
+    if (wxTheApp->CallOnInit()) {
+        // Callers pump this loop while they wait for pages and events.
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        result = body();
+        wxTheApp->OnExit();
+    }
+    wxEntryCleanup();
+    return result;
+}
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -40,6 +67,14 @@ void PumpFor(std::chrono::milliseconds duration) {
     while (std::chrono::steady_clock::now() < end) {
         PumpOnce();
     }
+}
+
+void ClickBox(wxCheckBox* box) {
+    box->SetValue(!box->GetValue());
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(box->GetValue() ? 1 : 0);
+    box->ProcessWindowEvent(event);
 }
 
 std::filesystem::path SnapshotPath(const std::string& name) {

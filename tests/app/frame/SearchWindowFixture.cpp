@@ -8,31 +8,15 @@
 #include "interfaces/IManageJobSearchInfo.h"
 #include "platform/win/registry/RegistryStore.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ProgramTree.h"
+#include "tests/support/TextDatabase.h"
 
-#include <filesystem>
-#include <fstream>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
 namespace kestrix::test {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// No site database: the sites are the site files of the test.
-class NoDatabase : public ISiteDatabaseSource {
-public:
-    bool ReadText(std::string& text) override {
-        text = "<kestrixweb/>";
-        return true;
-    }
-    bool WriteToFile(const std::string& path) override {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << "<kestrixweb/>";
-        return static_cast<bool>(out);
-    }
-};
 
 // What the options panel gives a search: the states and the number of selected sites.
 class CriteriaListener : public CKestrixEventsListener {
@@ -44,10 +28,7 @@ public:
 };
 
 std::string Website(const std::string& link, const std::string& address) {
-    return "<kestrixweb><website link=\"" + link + "\" friendlyname=\"" + link +
-           " jobs\"><url link=\"" + address +
-           "\" method=\"GET\"><parsing><rule start=\"&lt;a\" end=\"&lt;/a&gt;\" incstart=\"1\" "
-           "incend=\"1\" getlink=\"1\"/></parsing></url></website></kestrixweb>";
+    return "<kestrixweb>" + LinkWebsite(link, link + " jobs", address) + "</kestrixweb>";
 }
 
 } // namespace
@@ -72,24 +53,6 @@ private:
     std::atomic<int>& m_results;
 };
 
-// --- WindowDocHost ---
-
-bool WindowDocHost::AskFileName(const FileDialog& dialog, std::string& path) {
-    dialogs.push_back(dialog);
-    path = answer;
-    return !answer.empty();
-}
-
-void WindowDocHost::ShowDocumentError(const std::string& text) {
-    std::lock_guard<std::mutex> lk(m_lock);
-    m_errors.push_back(text);
-}
-
-std::vector<std::string> WindowDocHost::Errors() const {
-    std::lock_guard<std::mutex> lk(m_lock);
-    return m_errors;
-}
-
 // --- SearchWindowFixture ---
 
 SearchWindowFixture::SearchWindowFixture()
@@ -98,12 +61,9 @@ SearchWindowFixture::SearchWindowFixture()
     , host(*results) {
     ReloadRegistryStore();
     CConfigData& config = GetConfigData();
-    config.SetProgramPath((root.path() / "Bin" / "kestrix").string());
+    MakeProgramTree(root);
     config.ForgetSettings();
     config.GetBrowserInfo().ForgetSetting();
-    root.mkdir("Bin");
-    fs::copy(fs::path(KESTRIX_SOURCE_DIR) / "resources/web", root.path() / "Web",
-             fs::copy_options::recursive);
     root.write("Config/kestrix.config.xml",
                R"(<config><postingDates><option name="All" value="0" selected="1"/></postingDates>)"
                R"(<states><state name="All States" abbrev="ALL" selected="1"/></states>)"
@@ -123,7 +83,8 @@ SearchWindowFixture::SearchWindowFixture()
     server.stall("/slow");
     root.write("Config/Sites/alpha.xml", Website("alpha", base + "/alpha"));
     root.write("Config/Sites/slow.xml", Website("slow", base + "/slow"));
-    CSiteDatabase::Get().SetSource(std::make_shared<NoDatabase>());
+    // No site database: the sites are the site files of the test.
+    CSiteDatabase::Get().SetSource(std::make_shared<TextDatabase>("<kestrixweb/>"));
 
     results->SetRequestEventsJoiner(&CSearchRequest::JoinEvents);
     host.appPool.Create(2);
@@ -152,12 +113,7 @@ SearchWindowFixture::~SearchWindowFixture() {
     frame->Destroy();
     test::PumpFor(std::chrono::milliseconds(20));
     m_pages.reset();
-    results->Quit(2000);
-    doc.reset();
-    results.reset();
-    host.appPool.Destroy();
-    CKestrixHub::Get().RemoveApplication();
-    CSiteDatabase::Get().SetSource(nullptr);
+    EndResultsDoc(doc, results, host);
     ReloadRegistryStore();
 }
 

@@ -5,50 +5,22 @@
 #include "core/base/CNotifier.h"
 #include "core/document/CKestrixDoc.h"
 #include "core/document/CKestrixDocHost.h"
-#include "core/pool/CThreadPoolBase.h" // complete, for the holder's inline constructor
-#include "core/pool/CThreadPoolHolder.h"
 #include "core/results/CResultsProcessor.h"
 #include "platform/win/MessageQueue.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ResultsDocHost.h"
 #include "tests/support/TempDir.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 class wxFrame;
 
 namespace kestrix::test {
-
-// The document's host with the results thread, the application pool and a file dialog
-// answered by the test.
-class WindowDocHost : public CKestrixDocHost {
-public:
-    explicit WindowDocHost(CResultsProcessor& results)
-        : m_results(results) {}
-    IThreadPool* GetApplicationPool() override { return appPool.GetPool(); }
-    CSearchThreadPoolEvents* GetResultsPoolListener() override { return &m_results; }
-    CNotifier<CResultsProcessorEvents>* GetResultsEvents() override { return &m_results; }
-    bool IsResultsIdle() override { return m_results.IsIdle(); }
-    CResultsProcessor* GetResultsProcessor() override { return &m_results; }
-    bool AskFileName(const FileDialog& dialog, std::string& path) override;
-    void ShowDocumentError(const std::string& text) override;
-    std::vector<std::string> Errors() const;
-
-    CThreadPoolHolder appPool;
-    // The next file dialog's answer; empty: cancelled.
-    std::string answer;
-    std::vector<FileDialog> dialogs;
-
-private:
-    CResultsProcessor& m_results;
-    mutable std::mutex m_lock;
-    std::vector<std::string> m_errors;
-};
 
 // A program tree in a temporary folder (shipped web folder, a configuration with a
 // history, two selected sites: "alpha" answered by the loopback server with two jobs,
@@ -71,7 +43,7 @@ public:
     LoopbackServer server;
     win::MessageQueue queue;
     std::unique_ptr<CResultsProcessor> results;
-    WindowDocHost host;
+    ResultsDocHost host;
     CNotifier<CKestrixAppEvents> appListeners;
     std::unique_ptr<CKestrixDoc> doc;
     wxFrame* frame = nullptr;

@@ -21,11 +21,12 @@
 #include "platform/gui/CGuiTabPowerPoint.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ProgramTree.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TextDatabase.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <wx/app.h>
@@ -34,24 +35,6 @@ namespace kestrix {
 namespace {
 
 using namespace std::chrono_literals;
-
-class TextDatabase : public ISiteDatabaseSource {
-public:
-    explicit TextDatabase(std::string text)
-        : m_text(std::move(text)) {}
-    bool ReadText(std::string& text) override {
-        text = m_text;
-        return true;
-    }
-    bool WriteToFile(const std::string& path) override {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << m_text;
-        return static_cast<bool>(out);
-    }
-
-private:
-    std::string m_text;
-};
 
 // What the search tool bar will give: the search string and the site count.
 class SearchFor : public CKestrixEventsListener {
@@ -137,10 +120,8 @@ TEST_F(Program, ASearchStartedFromCodeFillsTheLivePage) {
                    std::to_string(i) + " &amp; Co</a></li>\r\n";
     }
     server.respond("/jobs", {.body = listing + "</ul></body></html>"});
-    CSiteDatabase::Get().SetSource(std::make_shared<TextDatabase>(
-        "<kestrixweb><website link=\"loop\" friendlyname=\"Loop Jobs\"><url link=\"" + base +
-        "/jobs\" method=\"GET\"><parsing><rule start=\"&lt;a\" end=\"&lt;/a&gt;\" incstart=\"1\" "
-        "incend=\"1\" getlink=\"1\"/></parsing></url></website></kestrixweb>"));
+    CSiteDatabase::Get().SetSource(std::make_shared<test::TextDatabase>(
+        "<kestrixweb>" + test::LinkWebsite("loop", "Loop Jobs", base + "/jobs") + "</kestrixweb>"));
     m_tree.write("Kestrix/Config/kestrix.categories.xml",
                  R"(<?xml version="1.0" encoding="UTF-8"?><config><categories>)"
                  R"(<category name="Night Shift" id="night shift">)"
@@ -182,14 +163,7 @@ public:
     }
 };
 
-// A user's click on a check box: the box changes, then tells.
-void ClickBox(wxCheckBox* box) {
-    box->SetValue(!box->GetValue());
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(box->GetValue() ? 1 : 0);
-    box->ProcessWindowEvent(event);
-}
+using test::ClickBox;
 
 TEST_F(Program, ASearchFromTheWindowTakesTheSitesAndStatesTicked) {
     m_tree.write("Kestrix/Config/kestrix.categories.xml",

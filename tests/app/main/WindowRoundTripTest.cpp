@@ -17,11 +17,13 @@
 #include "platform/xml/XmlDocument.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/PageCounter.h"
+#include "tests/support/ProgramTree.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TextDatabase.h"
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <ostream>
@@ -34,19 +36,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-class NoDatabase : public ISiteDatabaseSource {
-public:
-    bool ReadText(std::string& text) override {
-        text = "<kestrixweb/>";
-        return true;
-    }
-    bool WriteToFile(const std::string& path) override {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << "<kestrixweb/>";
-        return static_cast<bool>(out);
-    }
-};
 
 // The real program but the single instance, the start-up checks and deployment; the file
 // dialog
@@ -92,15 +81,6 @@ public:
     }
 };
 
-class PageCounter : public CResultsProcessorEvents {
-public:
-    void OnResultsPageWritten(CResultsProcessor* /*processor*/,
-                              const std::string& /*path*/) override {
-        ++pages;
-    }
-    std::atomic<int> pages{0};
-};
-
 // What a results document holds: the criteria, the sites by name (a saved document keeps
 // no more of them) and their results.
 std::vector<std::string> Shape(const std::string& path) {
@@ -128,11 +108,8 @@ protected:
         : m_home(m_root.path() / "home") {
         ReloadRegistryStore();
         CConfigData& config = GetConfigData();
-        config.SetProgramPath((m_root.path() / "Bin" / "kestrix").string());
+        test::MakeProgramTree(m_root);
         config.ForgetSettings();
-        m_root.mkdir("Bin");
-        fs::copy(fs::path(KESTRIX_SOURCE_DIR) / "resources/web", m_root.path() / "Web",
-                 fs::copy_options::recursive);
         m_root.mkdir("Config");
         fs::copy(fs::path(KESTRIX_SOURCE_DIR) / "resources/Config/kestrix.config.xml",
                  m_root.path() / "Config/kestrix.config.xml");
@@ -144,13 +121,11 @@ protected:
         m_server.respond("/alpha", {.body = "<html><body><a href=\"" + base +
                                             "/job/1.html\">Night nurse</a> <a href=\"" + base +
                                             "/job/2.html\">Ward nurse</a></body></html>"});
-        m_root.write(
-            "Config/Sites/alpha.xml",
-            "<kestrixweb><website link=\"alpha\" friendlyname=\"alpha jobs\"><url link=\"" + base +
-                "/alpha\" method=\"GET\"><parsing><rule start=\"&lt;a\" "
-                "end=\"&lt;/a&gt;\" incstart=\"1\" incend=\"1\" "
-                "getlink=\"1\"/></parsing></url></website></kestrixweb>");
-        CSiteDatabase::Get().SetSource(std::make_shared<NoDatabase>());
+        m_root.write("Config/Sites/alpha.xml",
+                     "<kestrixweb>" + test::LinkWebsite("alpha", "alpha jobs", base + "/alpha") +
+                         "</kestrixweb>");
+        // No site database: the site is the site file of the test.
+        CSiteDatabase::Get().SetSource(std::make_shared<test::TextDatabase>("<kestrixweb/>"));
         config.SetSearchAutoStart(true);
         m_adapter = std::make_unique<CUiAdapter>(wxTheApp);
     }
@@ -188,7 +163,7 @@ TEST_F(WindowRoundTrip, SearchSaveNewAndOpenThroughTheWindow) {
     ASSERT_NE(frame, nullptr);
     CKestrixDoc& doc = *app.GetDocument();
     TAttachedListener<CriteriaListener> criteria;
-    PageCounter pages;
+    test::PageCounter pages;
     app.GetResultsThread()->Register(&pages);
     CToolBarSearchFor* bar = frame->GetSearchBar();
     ASSERT_NE(bar, nullptr);

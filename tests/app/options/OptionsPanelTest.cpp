@@ -57,14 +57,7 @@ std::string Attribute(const std::string& path, const std::string& xpath, const c
     return document.node().selectSingleNode(xpath).node().attribute(name);
 }
 
-// A click on a check box as the user makes it: the box changes, then tells.
-void ClickBox(wxCheckBox* box) {
-    box->SetValue(!box->GetValue());
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(box->GetValue() ? 1 : 0);
-    box->ProcessWindowEvent(event);
-}
+using test::ClickBox;
 
 void ClickButton(wxWindow* button) {
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());

@@ -1,11 +1,9 @@
 #include "app/startup/CInetCheckFlow.h"
 #include "app/startup/CMaintenanceCenter.h"
-#include "core/pool/CThreadPoolHolder.h"
-#include "tests/app/startup/RecordingCheckView.h"
+#include "tests/app/startup/CheckFlowFixture.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,33 +12,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class CheckFlow : public ::testing::Test {
-protected:
-    void SetUp() override { m_pool.Create(2); }
-    void TearDown() override {
-        m_flow.reset();
-        m_center.reset();
-        m_pool.Destroy();
-    }
-
-    CMaintenanceCenter& Center() {
-        m_center = std::make_unique<CMaintenanceCenter>("", m_pool.GetPool());
-        return *m_center;
-    }
-
-    Log Run() {
-        m_flow = std::make_unique<CInetCheckFlow>(*m_center, nullptr, m_view, m_view.Dispatcher());
-        m_flow->SetPause(std::chrono::milliseconds(0));
-        m_flow->Start();
-        m_view.RunUntilClosed();
-        return m_view.Log();
-    }
-
-    CThreadPoolHolder m_pool;
-    test::RecordingCheckView m_view;
-    std::unique_ptr<CMaintenanceCenter> m_center;
-    std::unique_ptr<CInetCheckFlow> m_flow;
-};
+class CheckFlow : public test::CheckFlowFixture {};
 
 TEST_F(CheckFlow, WithoutUpdateServerGoesStraightToTheSystemCheck) {
     Center();

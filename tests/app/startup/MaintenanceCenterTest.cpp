@@ -3,9 +3,8 @@
 #include "app/startup/CVerCheck.h"
 #include "core/config/CProfile.h"
 #include "core/config/ProfileValues.h"
-#include "core/pool/CThreadPoolHolder.h"
 #include "platform/win/registry/RegistryStore.h"
-#include "tests/app/startup/RecordingCheckView.h"
+#include "tests/app/startup/CheckFlowFixture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
 
@@ -105,28 +104,12 @@ TEST(UpdateServerSetting, ProfileValueOverridesTheBuildSetting) {
 }
 
 // The start-up check dialog's flow against a configured update server.
-class CheckFlowWithServer : public ::testing::Test {
+class CheckFlowWithServer : public test::CheckFlowFixture {
 protected:
-    void SetUp() override { m_pool.Create(2); }
-    void TearDown() override {
-        m_flow.reset();
-        m_center.reset();
-        m_pool.Destroy();
-    }
-
     std::vector<std::string> Run(const std::string& serverUrl) {
-        m_center = std::make_unique<CMaintenanceCenter>(serverUrl, m_pool.GetPool());
-        m_flow = std::make_unique<CInetCheckFlow>(*m_center, nullptr, m_view, m_view.Dispatcher());
-        m_flow->SetPause(std::chrono::milliseconds(0));
-        m_flow->Start();
-        m_view.RunUntilClosed();
-        return m_view.Log();
+        Center(serverUrl);
+        return CheckFlowFixture::Run();
     }
-
-    CThreadPoolHolder m_pool;
-    test::RecordingCheckView m_view;
-    std::unique_ptr<CMaintenanceCenter> m_center;
-    std::unique_ptr<CInetCheckFlow> m_flow;
 };
 
 TEST_F(CheckFlowWithServer, ConnectedGoesOnToDeploymentAndTheSystemCheck) {

@@ -54,6 +54,30 @@ TEST_F(CSafeXmlFileTest, AnUpdateChangesOnlyWhatItNames) {
     EXPECT_NE(m_tree.read("config.xml").find("<!-- kept -->"), std::string::npos);
 }
 
+// Finding nothing to write is no failure; a file that cannot be read is, with its reason.
+TEST_F(CSafeXmlFileTest, AnUpdateIfChangedTellsUnchangedFromSavedAndFailed) {
+    using Outcome = CSafeXmlFile::Outcome;
+    m_tree.write("config.xml", kStates);
+    const auto clearAll = [](xml::XmlDocument& document) {
+        const xml::XmlNode all = document.node().selectSingleNode("//state[@abbrev='ALL']").node();
+        return all.setAttribute("selected", "0");
+    };
+    std::string error = "untouched";
+    EXPECT_EQ(CSafeXmlFile::UpdateIfChanged(
+                  Path("config.xml"), [](xml::XmlDocument&) { return false; }, &error),
+              Outcome::unchanged);
+    EXPECT_EQ(error, "untouched");
+    EXPECT_EQ(m_tree.read("config.xml"), kStates);
+
+    EXPECT_EQ(CSafeXmlFile::UpdateIfChanged(Path("config.xml"), clearAll, &error), Outcome::saved);
+    EXPECT_NE(m_tree.read("config.xml").find("abbrev=\"ALL\" selected=\"0\""), std::string::npos);
+
+    EXPECT_EQ(CSafeXmlFile::UpdateIfChanged(Path("missing.xml"), clearAll, &error),
+              Outcome::failed);
+    EXPECT_NE(error.find("missing.xml"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("missing.xml")));
+}
+
 TEST_F(CSafeXmlFileTest, AFileThatDoesNotLoadIsNeitherChangedNorWritten) {
     struct Case {
         const char* what;

@@ -4,11 +4,9 @@
 #include "core/config/CConfigData.h"
 #include "interfaces/IManageJobSearchInfo.h"
 #include "platform/win/registry/RegistryStore.h"
+#include "tests/support/ImmutableFlag.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,29 +162,14 @@ ReadOnlyFolder::ReadOnlyFolder(fs::path folder)
         return;
     }
     ::chmod(m_folder.c_str(), 0755);
-    m_immutable = SetImmutable(true);
+    m_immutable = SetImmutableFlag(m_folder, true);
 }
 
 ReadOnlyFolder::~ReadOnlyFolder() {
     if (m_immutable) {
-        SetImmutable(false);
+        SetImmutableFlag(m_folder, false);
     }
     ::chmod(m_folder.c_str(), 0755);
-}
-
-bool ReadOnlyFolder::SetImmutable(bool on) {
-    const int fd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
 }
 
 } // namespace kestrix::test

@@ -102,8 +102,6 @@ public:
     bool active() const { return m_locked || m_immutable; }
 
 private:
-    bool SetImmutable(bool on);
-
     std::filesystem::path m_folder;
     bool m_locked = false;
     bool m_immutable = false;

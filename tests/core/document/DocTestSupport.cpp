@@ -1,14 +1,10 @@
 #include "tests/core/document/DocTestSupport.h"
 
+#include "tests/support/ProgramTree.h"
+
 #include <fstream>
 
 namespace kestrix::test {
-
-bool TextDatabase::WriteToFile(const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << m_text;
-    return static_cast<bool>(out);
-}
 
 // --- FakeResults ---
 
@@ -155,8 +151,7 @@ DocFixture::DocFixture(bool ntFamily)
     : configHome(root.path() / "home")
     , host(results) {
     GetConfigData().SetNT(ntFamily);
-    GetConfigData().SetProgramPath((root.path() / "Bin" / "kestrix").string());
-    root.mkdir("Bin");
+    MakeProgramTree(root, false);
     root.mkdir("Config/Sites");
     SetDatabase("");
     WriteCategories({});

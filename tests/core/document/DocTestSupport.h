@@ -17,6 +17,7 @@
 #include "interfaces/IManageJobSearchInfo.h"
 #include "platform/win/MessageQueue.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TextDatabase.h"
 
 #include <atomic>
 #include <chrono>
@@ -46,21 +47,6 @@ bool PumpUntil(P done, std::chrono::milliseconds timeout = std::chrono::seconds(
 inline void PumpFor(std::chrono::milliseconds duration) {
     win::DispatchMessagesFor(static_cast<win::DWORD>(duration.count()));
 }
-
-// A site database given as text.
-class TextDatabase : public ISiteDatabaseSource {
-public:
-    explicit TextDatabase(std::string text)
-        : m_text(std::move(text)) {}
-    bool ReadText(std::string& text) override {
-        text = m_text;
-        return true;
-    }
-    bool WriteToFile(const std::string& path) override;
-
-private:
-    std::string m_text;
-};
 
 // What a request did, as the results thread would see it.
 struct QueuedRequest {

@@ -4,6 +4,9 @@
 #include "platform/xml/XmlDocument.h"
 #include "tests/core/document/DocTestSupport.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/PageCounter.h"
+#include "tests/support/ProgramTree.h"
+#include "tests/support/ResultsDocHost.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,39 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-class RoundTripHost : public CKestrixDocHost {
-public:
-    explicit RoundTripHost(CResultsProcessor& results)
-        : m_results(results) {}
-    IThreadPool* GetApplicationPool() override { return appPool.GetPool(); }
-    CSearchThreadPoolEvents* GetResultsPoolListener() override { return &m_results; }
-    CNotifier<CResultsProcessorEvents>* GetResultsEvents() override { return &m_results; }
-    bool IsResultsIdle() override { return m_results.IsIdle(); }
-    CResultsProcessor* GetResultsProcessor() override { return &m_results; }
-    bool AskFileName(const FileDialog& /*dialog*/, std::string& path) override {
-        path = answer;
-        return true;
-    }
-    void ShowDocumentError(const std::string& text) override { errors.push_back(text); }
-
-    CThreadPoolHolder appPool;
-    std::string answer;
-    std::vector<std::string> errors;
-
-private:
-    CResultsProcessor& m_results;
-};
-
-// Counts the pages the results thread announces.
-class PageListener : public CResultsProcessorEvents {
-public:
-    void OnResultsPageWritten(CResultsProcessor* /*processor*/,
-                              const std::string& /*path*/) override {
-        ++pages;
-    }
-    std::atomic<int> pages{0};
-};
 
 // The search's criteria and what it found: names and results, not the progress marks.
 std::vector<std::string> Shape(const std::string& path) {
@@ -80,11 +50,8 @@ std::vector<std::string> Shape(const std::string& path) {
 TEST(DocumentRoundTrip, SavedOpenedAgainGivesTheSameResults) {
     TempDir root;
     ScopedConfigHome configHome(root.path() / "home");
-    GetConfigData().SetProgramPath((root.path() / "Bin" / "kestrix").string());
-    root.mkdir("Bin");
+    MakeProgramTree(root);
     root.mkdir("Config/Sites");
-    fs::copy(fs::path(KESTRIX_SOURCE_DIR) / "resources/web", root.path() / "Web",
-             fs::copy_options::recursive);
     root.write("Config/kestrix.config.xml",
                R"(<config><postingDates><option name="All" value="0" selected="1"/></postingDates>)"
                R"(<states><state name="All States" abbrev="ALL" selected="1"/></states>)"
@@ -100,15 +67,13 @@ TEST(DocumentRoundTrip, SavedOpenedAgainGivesTheSameResults) {
                                       "/job/1.html\">Night nurse</a> <a href=\"" + base +
                                       "/job/2.html\">Day &amp; night</a></body></html>"});
     CSiteDatabase::Get().SetSource(std::make_shared<TextDatabase>(
-        "<kestrixweb><website link=\"alpha\" friendlyname=\"Alpha &amp; Sons\"><url link=\"" +
-        base +
-        "/alpha\" method=\"GET\"><parsing><rule start=\"&lt;a\" end=\"&lt;/a&gt;\" incstart=\"1\" "
-        "incend=\"1\" getlink=\"1\"/></parsing></url></website></kestrixweb>"));
+        "<kestrixweb>" + LinkWebsite("alpha", "Alpha &amp; Sons", base + "/alpha") +
+        "</kestrixweb>"));
 
     win::MessageQueue queue;
     auto results = std::make_unique<CResultsProcessor>();
     results->SetRequestEventsJoiner(&CSearchRequest::JoinEvents);
-    RoundTripHost host(*results);
+    ResultsDocHost host(*results);
     host.appPool.Create(2);
     CNotifier<CKestrixAppEvents> appListeners;
     CKestrixHub::Get().InstallApplication(nullptr, &appListeners);
@@ -117,7 +82,7 @@ TEST(DocumentRoundTrip, SavedOpenedAgainGivesTheSameResults) {
     doc->Initialize();
     doc->SetHomePageBuilt(true);
     auto listener = std::make_unique<TAttachedListener<RecordingListener>>();
-    PageListener pages;
+    PageCounter pages;
     results->Register(&pages);
     results->CreateThread();
 
@@ -139,7 +104,7 @@ TEST(DocumentRoundTrip, SavedOpenedAgainGivesTheSameResults) {
     const int pagesBefore = pages.pages.load();
     ASSERT_TRUE(doc->OnCommand(CKestrixDoc::kCmdOpen));
     ASSERT_TRUE(PumpUntil([&] { return pages.pages.load() > pagesBefore; }, 10s));
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(host.Errors().empty());
     EXPECT_EQ(Shape(resultsXml), searched);
     EXPECT_NE(root.read("Web/results/results.html").find("Night nurse"), std::string::npos);
     xml::XmlDocument categories;
@@ -154,12 +119,7 @@ TEST(DocumentRoundTrip, SavedOpenedAgainGivesTheSameResults) {
     results->Unregister(&pages);
     listener.reset();
     doc->OnCloseDocument();
-    results->Quit(2000);
-    doc.reset();
-    results.reset();
-    host.appPool.Destroy();
-    CKestrixHub::Get().RemoveApplication();
-    CSiteDatabase::Get().SetSource(nullptr);
+    EndResultsDoc(doc, results, host);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "platform/xml/XmlDocument.h"
 #include "tests/core/document/DocTestSupport.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ProgramTree.h"
+#include "tests/support/ResultsDocHost.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,21 +16,6 @@ namespace kestrix::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-class ResultsHost : public CKestrixDocHost {
-public:
-    explicit ResultsHost(CResultsProcessor& results)
-        : m_results(results) {}
-    IThreadPool* GetApplicationPool() override { return appPool.GetPool(); }
-    CSearchThreadPoolEvents* GetResultsPoolListener() override { return &m_results; }
-    CNotifier<CResultsProcessorEvents>* GetResultsEvents() override { return &m_results; }
-    bool IsResultsIdle() override { return m_results.IsIdle(); }
-
-    CThreadPoolHolder appPool;
-
-private:
-    CResultsProcessor& m_results;
-};
 
 std::string Anchors(const std::string& base, std::initializer_list<const char*> names) {
     std::string page = "<html><body><ul>";
@@ -48,11 +35,8 @@ protected:
         : configHome(root.path() / "home")
         , host(*results) {
         GetConfigData().SetNT(GetParam());
-        GetConfigData().SetProgramPath((root.path() / "Bin" / "kestrix").string());
-        root.mkdir("Bin");
+        MakeProgramTree(root);
         root.mkdir("Config/Sites");
-        std::filesystem::copy(std::filesystem::path(KESTRIX_SOURCE_DIR) / "resources/web",
-                              root.path() / "Web", std::filesystem::copy_options::recursive);
         results->SetRequestEventsJoiner(&CSearchRequest::JoinEvents);
         host.appPool.Create(2);
         CKestrixHub::Get().InstallApplication(nullptr, &appListeners);
@@ -66,12 +50,7 @@ protected:
     ~SearchEndToEndTest() override {
         listener.reset();
         doc->OnCloseDocument();
-        results->Quit(2000);
-        doc.reset();
-        results.reset();
-        host.appPool.Destroy();
-        CKestrixHub::Get().RemoveApplication();
-        CSiteDatabase::Get().SetSource(nullptr);
+        EndResultsDoc(doc, results, host);
         GetConfigData().SetNT(true);
     }
 
@@ -79,7 +58,7 @@ protected:
     ScopedConfigHome configHome;
     win::MessageQueue queue;
     std::unique_ptr<CResultsProcessor> results = std::make_unique<CResultsProcessor>();
-    ResultsHost host;
+    ResultsDocHost host;
     CNotifier<CKestrixAppEvents> appListeners;
     std::unique_ptr<CKestrixDoc> doc;
     std::unique_ptr<TAttachedListener<RecordingListener>> listener;
@@ -107,8 +86,7 @@ TEST_P(SearchEndToEndTest, ThreeSitesEndInTheResultsDocument) {
                              "/beta\" method=\"POST\"><parameters><param name=\"a\" value=\"1\"/>"
                              "<param name=\"b\" alias=\"__keyword\"/></parameters>" +
                              kLinkRule + "</url></website>";
-    const std::string gamma = "<website link=\"gamma\" friendlyname=\"Gamma\"><url link=\"" + base +
-                              "/gamma\" method=\"GET\">" + kLinkRule + "</url></website>";
+    const std::string gamma = LinkWebsite("gamma", "Gamma", base + "/gamma");
     CSiteDatabase::Get().SetSource(
         std::make_shared<TextDatabase>("<kestrixweb>" + alpha + beta + gamma + "</kestrixweb>"));
     root.write("Config/kestrix.categories.xml",
@@ -234,8 +212,7 @@ TEST_P(SearchEndToEndTest, FinishedComesOnceAndBeforeDoneWhateverEndsTheSearch) 
     const std::string base = server.baseUrl();
     server.respond("/quick", {.body = Anchors(base, {"q1"})});
     CSiteDatabase::Get().SetSource(std::make_shared<TextDatabase>(
-        "<kestrixweb><website link=\"site\" friendlyname=\"Site\"><url link=\"" + base +
-        "/quick\" method=\"GET\">" + kLinkRule + "</url></website></kestrixweb>"));
+        "<kestrixweb>" + LinkWebsite("site", "Site", base + "/quick") + "</kestrixweb>"));
     root.write("Config/kestrix.categories.xml",
                R"(<config><categories><category name="Jobs" id="jobs">)"
                R"(<site name="Site" url="site" file="" selected="1"/>)"

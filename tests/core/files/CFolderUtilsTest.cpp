@@ -1,12 +1,10 @@
 #include "core/files/CFolderUtils.h"
 
+#include "tests/support/ImmutableFlag.h"
 #include "tests/support/TempDir.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,11 +26,11 @@ public:
             return;
         }
         ::chmod(m_folder.c_str(), 0755);
-        m_immutable = SetImmutable(true);
+        m_immutable = test::SetImmutableFlag(m_file, true);
     }
     ~Undeletable() {
         if (m_immutable) {
-            SetImmutable(false);
+            test::SetImmutableFlag(m_file, false);
         }
         ::chmod(m_folder.c_str(), 0755);
     }
@@ -42,21 +40,6 @@ public:
     bool active() const { return m_locked || m_immutable; }
 
 private:
-    bool SetImmutable(bool on) {
-        int fd = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            return false;
-        }
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return done;
-    }
-
     fs::path m_file;
     fs::path m_folder;
     bool m_locked = false;

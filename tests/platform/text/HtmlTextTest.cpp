@@ -33,5 +33,22 @@ TEST(HtmlText, WebAddressesAreHttpAndHttpsOnly) {
     EXPECT_FALSE(IsWebAddress(""));
 }
 
+TEST(HtmlText, RemovesEveryWideCharset) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"a charset=UTF-16 b charset=UTF-16", "a  b "},
+        {"charset=UTF-8", "charset=UTF-8"},
+        {"charset=charset=UTF-16UTF-16", ""},
+        {"charset=utf-16", "charset=utf-16"},
+    };
+    for (const auto& row : cases) {
+        std::string page = row.in;
+        RemoveWideCharset(page);
+        EXPECT_EQ(page, row.out) << row.in;
+    }
+}
+
 } // namespace
 } // namespace kestrix::text
