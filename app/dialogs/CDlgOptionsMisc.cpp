@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <wx/artprov.h>
 #include <wx/button.h>
-#include <wx/utils.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 #include <wx/valtext.h>
 
 namespace kestrix {
@@ -111,9 +111,6 @@ void CDlgOptionsMisc::CreateControls() {
     m_applyLine = new wxStaticLine(this, wxID_ANY);
     m_apply = new wxButton(this, kIdApply, "A&pply");
     m_apply->Disable();
-    for (wxCheckBox* box : {m_defaultBrowser, m_ownBrowser, m_autoStart}) {
-        box->SetBackgroundColour(wxColour(kBackground));
-    }
 }
 
 bool CDlgOptionsMisc::OnInitDialog() {

@@ -53,17 +53,22 @@ std::string CFileDialogEx::GetFileExt() const {
     return ext.empty() ? std::string() : ext.substr(1);
 }
 
-int CFileDialogEx::DoModal() {
-    long style = m_open ? wxFD_OPEN : wxFD_SAVE;
-    if (m_flags & kOverwritePrompt) {
-        style |= wxFD_OVERWRITE_PROMPT;
+long CFileDialogEx::ToWxStyle(bool openFileDialog, unsigned long flags) {
+    if (!openFileDialog) {
+        return wxFD_SAVE | ((flags & kOverwritePrompt) ? wxFD_OVERWRITE_PROMPT : 0);
     }
-    if (m_flags & kFileMustExist) {
+    long style = wxFD_OPEN;
+    if (flags & kFileMustExist) {
         style |= wxFD_FILE_MUST_EXIST;
     }
-    if (m_flags & kAllowMultiSelect) {
+    if (flags & kAllowMultiSelect) {
         style |= wxFD_MULTIPLE;
     }
+    return style;
+}
+
+int CFileDialogEx::DoModal() {
+    const long style = ToWxStyle(m_open, m_flags);
     const std::filesystem::path initial(m_fileName);
     wxFileDialog dialog(m_owner, wxString(), wxString::FromUTF8(initial.parent_path().string()),
                         wxString::FromUTF8(initial.filename().string()),

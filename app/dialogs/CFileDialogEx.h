@@ -37,6 +37,10 @@ public:
 
     // The filter in wx's form: the closing "||" and empty pairs dropped.
     static std::string ToWxFilter(std::string_view filter);
+    // The file chooser's style for the flag word. The flags that only make
+    // sense the other way (asking before replacing when opening; an existing
+    // file or several files when saving) are dropped: wx refuses them.
+    static long ToWxStyle(bool openFileDialog, unsigned long flags);
     // `path` with ".ext" added when its name has no extension.
     static std::string WithDefaultExt(const std::string& path, const std::string& ext);
 

@@ -24,7 +24,6 @@ void CPanelSearchStrings::ShowItems(const std::vector<CSearchStringsList::Item>&
     for (const CSearchStringsList::Item& item : items) {
         auto* box = new wxCheckBox(this, id++, wxEmptyString);
         box->SetLabelText(wxString::FromUTF8(item.text)); // "&" is a character
-        box->SetBackgroundColour(wxColour(kBackground));
         box->SetValue(item.checked);
         GetSizer()->AddSpacer(2);
         GetSizer()->Add(box, wxSizerFlags().Border(wxLEFT, kLeftOffset));

@@ -39,6 +39,7 @@ bool CDlgICategoriesPanel::OnInitDialog() {
     m_tipText = CSelectionWarning::kTipText;
     m_icon->SetIcon(OptionsIcons::Get(OptionsIcons::kTip), true);
     m_clear->SetLabelText("Clear");
+    m_clear->SetInitialSize(); // made without a caption: sized for it now
     m_clear->SetToolTip("Clear all selected sites");
     return true;
 }
@@ -51,7 +52,10 @@ void CDlgICategoriesPanel::RecalcLayout() {
     m_clear->Move(client.x - clear.x, 1);
     m_title->SetSize(x0, 5, std::max(0, m_clear->GetPosition().x - x0), m_title->GetBestSize().y);
     const int y1 = m_title->GetRect().GetBottom() + 1;
-    CSelectionWarning::PlaceTip(*m_tip, wxString::FromUTF8(m_tipText), x0, y1, client.x - x0 - 5);
+    // GTK's button is taller than the title line: beside it the tip wraps short of it.
+    const bool besideClear = y1 <= m_clear->GetRect().GetBottom();
+    const int width = (besideClear ? m_clear->GetPosition().x : client.x) - x0 - 5;
+    CSelectionWarning::PlaceTip(*m_tip, wxString::FromUTF8(m_tipText), x0, y1, width);
     const int y2 = m_tip->GetRect().GetBottom() + 1 + 2;
     m_panel->SetSize(0, y2, client.x, std::max(0, client.y - y2));
 }

@@ -66,6 +66,7 @@ bool CDlgICategoriesPanel2::OnInitDialog() {
     m_descending->SetToolTip("Sort descending");
     m_byCategory->SetToolTip("Sort by category");
     m_clear->SetLabelText("Clear");
+    m_clear->SetInitialSize(); // made without a caption: sized for it now
     m_clear->SetToolTip("Clears all selected sites");
     return true;
 }

@@ -52,7 +52,8 @@ bool CDlgIStates::OnInitDialog() {
     CDialogPage::OnInitDialog();
     SetItemTextFont(kIdHeader, "Geographical Selection by State(s) / Territory / Province", true);
     SetItemTextFont(kIdPostingHeader, "Selection of Posting Time", true);
-    m_allStates->SetBackgroundColour(GetBkColor());
+    // "All States" and the radios show the dialog's colour through; a colour
+    // set on a GTK box or radio would hide its mark (see gui::CGuiCheckBox).
     m_clear->SetToolTip("Clear Areas Selection");
     m_icon->SetIcon(OptionsIcons::Get(OptionsIcons::kTip), true);
     m_allStates->SetValue(true);
@@ -110,7 +111,6 @@ void CDlgIStates::SyncControls() {
             dc.SetFont(GetFont());
             const wxSize text = dc.GetTextExtent(radio->GetLabelText());
             radio->SetSize(std::max(text.x + 18, radio->GetBestSize().x), radio->GetBestSize().y);
-            radio->SetBackgroundColour(GetBkColor());
             if (!option.descr.empty()) {
                 radio->SetToolTip(wxString::FromUTF8(option.descr));
             }

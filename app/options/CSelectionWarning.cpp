@@ -28,6 +28,9 @@ void CSelectionWarning::PlaceTip(wxStaticText& tip, const wxString& text, int x,
     tip.SetLabelText(text);
     if (width > 0) {
         tip.Wrap(width);
+        // The estimate can fall short of the lines the text wraps into.
+        const int wrapped = dc.GetMultiLineTextExtent(tip.GetLabel()).y;
+        tip.SetSize(wxSize(tip.GetSize().x, std::max(tip.GetSize().y, wrapped)));
     }
 }
 

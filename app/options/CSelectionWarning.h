@@ -28,7 +28,8 @@ public:
     // height, so packing them closer would clip them). A width of 0 or less takes one
     // line.
     static int TipHeight(int textWidth, int textHeight, int width);
-    // Shows `text` in `tip` at (`x`, `y`), wrapped into `width` pixels and TipHeight high.
+    // Shows `text` in `tip` at (`x`, `y`), wrapped into `width` pixels and TipHeight high,
+    // or as high as its wrapped lines when the estimate falls short.
     static void PlaceTip(wxStaticText& tip, const wxString& text, int x, int y, int width);
 
 private:

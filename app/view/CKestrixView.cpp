@@ -284,6 +284,10 @@ void CKestrixView::OnHomePageReady(CKestrixDoc*, const std::string& path) {
     PostNavigate(path);
 }
 
+void CKestrixView::OnSelectionChanged(CKestrixDoc*) {
+    PostSelf(kSelectionSummary);
+}
+
 void CKestrixView::OnAppStarted(CKestrixApp* app) {
     CKestrixEventsListener::OnAppStarted(app);
     if (m_resultsEvents == nullptr) {

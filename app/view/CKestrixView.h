@@ -109,6 +109,8 @@ public:
     // CKestrixEvents, CKestrixAppEvents (any thread)
     void OnNewSearch(CKestrixDoc* doc) override;
     void OnHomePageReady(CKestrixDoc* doc, const std::string& path) override;
+    // The home page's summary follows the ticks and the typed text (UI thread).
+    void OnSelectionChanged(CKestrixDoc* doc) override;
     void OnAppStarted(CKestrixApp* app) override;
     void OnAppClosing() override;
     // CResultsProcessorEvents (results thread)

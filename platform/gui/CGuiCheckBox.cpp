@@ -11,4 +11,8 @@ void CGuiCheckBox::SetBackColour(unsigned long colorref) {
     SetBackgroundColour(wxColour(colorref));
 }
 
+bool CGuiCheckBox::SetBackgroundColour(const wxColour& /*colour*/) {
+    return false;
+}
+
 } // namespace kestrix::gui

@@ -4,6 +4,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/filedlg.h>
 
 namespace kestrix {
 namespace {
@@ -88,6 +89,29 @@ TEST(FileDialogTest, SaveGetsTheDefaultExtensionOnlyWithoutOne) {
     EXPECT_EQ(CFileDialogEx::WithDefaultExt("/tmp/results", ".kxd"), "/tmp/results.kxd");
     EXPECT_EQ(CFileDialogEx::WithDefaultExt("/tmp/results.html", "kxd"), "/tmp/results.html");
     EXPECT_EQ(CFileDialogEx::WithDefaultExt("/tmp/results", ""), "/tmp/results");
+}
+
+// The documents' dialogs pass "hide read-only" and "ask before replacing" both
+// ways; wx refuses (with an assertion box) a style that mixes the open and save
+// flags.
+TEST(FileDialogTest, StyleKeepsOnlyTheFlagsOfItsDirection) {
+    constexpr unsigned long kHideReadOnly = 0x00000004;
+    struct Case {
+        bool open;
+        unsigned long flags;
+        long expected;
+    };
+    const Case cases[] = {
+        {true, kHideReadOnly | CFileDialogEx::kOverwritePrompt, wxFD_OPEN},
+        {false, kHideReadOnly | CFileDialogEx::kOverwritePrompt, wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
+        {true, CFileDialogEx::kFileMustExist | CFileDialogEx::kAllowMultiSelect,
+         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE},
+        {false, CFileDialogEx::kFileMustExist | CFileDialogEx::kAllowMultiSelect, wxFD_SAVE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CFileDialogEx::ToWxStyle(c.open, c.flags), c.expected)
+            << (c.open ? "open " : "save ") << c.flags;
+    }
 }
 
 TEST(StringTableTest, TipsAreLookedUpByControlId) {

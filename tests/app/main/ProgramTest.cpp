@@ -209,6 +209,37 @@ TEST_F(Program, ASearchFromTheWindowTakesTheSitesAndStatesTicked) {
     ASSERT_TRUE(test::PumpUntil([&] { return !doc->IsSearching(); }, 30s));
 }
 
+// Ticking a site in the options panel updates the home page's summary of the
+// next search without a reload.
+TEST_F(Program, TheHomePagesSummaryFollowsTheTicks) {
+    m_tree.write("Kestrix/Config/kestrix.categories.xml",
+                 R"(<?xml version="1.0" encoding="UTF-8"?><config><categories>)"
+                 R"(<category name="Night Shift" id="night shift">)"
+                 R"(<site name="Alpha" url="http://alpha.invalid/" file="" selected="0"/>)"
+                 R"(</category></categories></config>)");
+    CKestrixDoc* doc = m_app->GetDocument();
+    CPanelCategories* categories =
+        m_app->GetMainFrame()->GetOptionsWorkPanel()->GetCategoriesPanel()->GetPanel();
+    browser::WebBrowser& page = m_app->GetMainFrame()->GetView()->GetBrowser();
+    doc->NotifyConfigChanged();
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return categories->GetSelection().FindCategoryByCaption("Night Shift") == 1000; },
+        10s));
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return page.GetInnerHtml("spanSelSites").value_or("") == "0 "; }, 10s));
+    categories->OnClick(1000);
+    auto* alpha = dynamic_cast<wxCheckBox*>(categories->FindControl(100000));
+    ASSERT_NE(alpha, nullptr);
+    ClickBox(alpha);
+
+    EXPECT_TRUE(test::PumpUntil(
+        [&] { return page.GetInnerHtml("spanSelSites").value_or("") == "1 "; }, 10s));
+    EXPECT_EQ(page.GetOuterHtml("spanSites").value_or(""),
+              "<span id=\"spanSites\">sites to be searched</span>");
+    EXPECT_NE(page.GetImageSource("imgInfoSelection").value_or("").find("infoone16x16.gif"),
+              std::string::npos);
+}
+
 TEST_F(Program, TheFramesCommandsShowTheOptionsPages) {
     CMainFrame* frame = m_app->GetMainFrame();
     CGuiOprtionsStatesPanel* options = frame->GetOptionsWorkPanel();

@@ -14,7 +14,9 @@
 #include "tests/support/GuiTest.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -288,6 +290,53 @@ TEST_F(OptionsPanelTest, AReloadDropsTheControlsOfRemovedEntriesAndEveryRadioCou
     states->OnRadioClicked(4008);
     states->OnRadioClicked(4001);
     EXPECT_EQ(m_host.selectionRefreshes, before + 2);
+}
+
+// The Clear buttons are given their caption after they are made; they must
+// still be wide enough for it and lie inside their tab.
+TEST_F(OptionsPanelTest, TheClearButtonsShowTheirWholeCaption) {
+    m_panel->ShowCategoriesPage();
+    ShowTab(m_panel->GetCategoriesTabs(), 1);
+    ShowTab(m_panel->GetCategoriesTabs(), 0);
+    for (wxWindow* tab : {static_cast<wxWindow*>(m_panel->GetCategoriesPanel()),
+                          static_cast<wxWindow*>(m_panel->GetAllSitesPanel())}) {
+        auto* clear = dynamic_cast<wxButton*>(tab->FindWindow(CDlgICategoriesPanel::kIdClear));
+        ASSERT_NE(clear, nullptr);
+        EXPECT_EQ(clear->GetLabelText(), "Clear");
+        EXPECT_GE(clear->GetSize().x, clear->GetBestSize().x);
+        EXPECT_LE(clear->GetRect().GetRight(), tab->GetClientSize().x - 1);
+    }
+}
+
+// The tip beside the Clear button wraps short of it, in both of its texts, so
+// that no word of it hides under the button, and it is tall enough for its lines.
+TEST_F(OptionsPanelTest, TheTipOfTheCategoriesTabStaysClearOfItsButton) {
+    m_frame->SetClientSize(280, 640); // the main window's width of the panel
+    m_frame->Layout();
+    PumpFor(50ms);
+    CDlgICategoriesPanel* categories = m_panel->GetCategoriesPanel();
+    CDlgICategoriesPanel2* allSites = m_panel->GetAllSitesPanel();
+    wxWindow* clear = categories->FindWindow(CDlgICategoriesPanel::kIdClear);
+    ASSERT_NE(clear, nullptr);
+    const auto expectWhole = [](wxWindow* tip, int count) {
+        wxClientDC dc(tip);
+        dc.SetFont(tip->GetFont());
+        const wxString lines = dynamic_cast<wxStaticText*>(tip)->GetLabel();
+        EXPECT_GE(tip->GetSize().y, dc.GetMultiLineTextExtent(lines).y)
+            << count << ": a line of the tip is cut";
+    };
+    for (const int count : {251, 250}) {
+        m_host.criteriaCount = count;
+        categories->OnSelectionChanged(nullptr);
+        allSites->OnSelectionChanged(nullptr);
+        PumpFor(50ms);
+        wxWindow* tip = categories->FindWindow(CDlgICategoriesPanel::kIdTip);
+        EXPECT_FALSE(tip->GetRect().Intersects(clear->GetRect())) << count;
+        expectWhole(tip, count);
+        if (count > CSelectionWarning::kLimit) {
+            expectWhole(allSites->FindWindow(CDlgICategoriesPanel2::kIdTip), count);
+        }
+    }
 }
 
 TEST_F(OptionsPanelTest, ANarrowPanelStillLaysOut) {
