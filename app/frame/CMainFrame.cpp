@@ -35,7 +35,8 @@ namespace kestrix {
 
 namespace {
 
-constexpr int kOptionsWidth = 280;
+// Wide enough for the longest caption of its pages ("Always use the program's own browser").
+constexpr int kOptionsWidth = 320;
 
 bool IsWayland() {
     const char* backend = std::getenv("GDK_BACKEND");
