@@ -555,6 +555,10 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case kCmdOpen:
         event.Enable(m_doc.IsCommandEnabled(static_cast<win::UINT>(id)));
         return;
+    case kCmdNewSite:
+        // Nothing in the program adds a site yet; an entry that does nothing stays grey.
+        event.Enable(false);
+        return;
     default:
         break;
     }

@@ -167,6 +167,15 @@ TEST_F(MainFrameTest, OpenedAndSavedDocumentsAreListedMostRecentFirstAndKeptAcro
     EXPECT_EQ(RecentItems(FileMenu()), labels);
 }
 
+// A menu entry that nothing handles yet is shown grey rather than doing nothing.
+TEST_F(MainFrameTest, NewSiteIsGreyWhileNothingAddsSites) {
+    wxMenuItem* item = Frame().GetMenuBar()->FindItem(CMainFrame::ToWxId(CMainFrame::kCmdNewSite));
+    ASSERT_NE(item, nullptr);
+    Frame().UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    Frame().GetMenuBar()->UpdateMenus();
+    EXPECT_FALSE(item->IsEnabled());
+}
+
 TEST_F(MainFrameTest, AListedFileThatIsGoneIsReportedAndLeavesTheList) {
     const std::string a = Doc("a.kxd");
     const std::string b = Doc("b.kxd");
